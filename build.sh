@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the native programs and tests (build/native), the same tests with
+# address and undefined-behaviour sanitizers (build/asan) and the Windows
+# programs with mingw-w64 (build/windows).
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+configure() {  # dir, extra cmake arguments...
+  local dir=$1; shift
+  [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"; exit 1; }
+}
+mkdir -p build
+targets=${1:-all}
+if [ "$targets" = all ] || [ "$targets" = native ]; then
+  configure build/native -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/native -j "$jobs"
+fi
+if [ "$targets" = all ] || [ "$targets" = asan ]; then
+  configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGH_SANITIZE=ON
+  cmake --build build/asan -j "$jobs"
+fi
+if [ "$targets" = all ] || [ "$targets" = windows ]; then
+  configure build/windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+  cmake --build build/windows -j "$jobs"
+fi

@@ -1,0 +1,151 @@
+// The dispatch table of translated functions, address resolution through
+// jump stubs, the dispatch step and the run loops built from it.
+#include <cstdlib>
+
+#include "core/core.h"
+#include "state/state.h"
+
+translated_fn* dispatch_slots = nullptr;
+i32 run_depth = 0;
+i32 call_68k_depth = 0;
+
+namespace {
+
+constexpr u16 OPCODE_JMP_ABS_L = 0x4EF9;
+constexpr int MAX_STUB_HOPS = 4;
+
+u32 slot_count() { return ((translated_end - translated_start) >> 1) + 1; }
+
+}  // namespace
+
+void build_dispatch_table() {
+    dispatch_slots = static_cast<translated_fn*>(calloc(slot_count(), sizeof(translated_fn)));
+    if (!dispatch_slots) fatal_error("out of memory for the dispatch table");
+    for (u32 i = 0; i < dispatch_pair_count; i++) {
+        const dispatch_pair& pair = dispatch_pairs[i];
+        if (!in_translated_window(pair.address) || (pair.address & 1)) {
+            log_msg(1, "dispatch pair %06x lies outside the translated window; ignored", pair.address);
+            continue;
+        }
+        dispatch_slots[(pair.address - translated_start) >> 1] = pair.function;
+    }
+}
+
+translated_fn resolve_native_entry(u32* address) {
+    u32 a = *address;
+    for (int hops = 0;;) {
+        if (in_translated_window(a) && !(a & 1)) {
+            translated_fn fn = dispatch_slots[(a - translated_start) >> 1];
+            if (fn) *address = a;
+            return fn;
+        }
+        if (m68k_read16(a) != OPCODE_JMP_ABS_L) {
+            *address = a;
+            return nullptr;
+        }
+        // A jump stub: follow it, counting the JMP it stands for.
+        a = m68k_read32((a + 2) & M68K_ADDRESS_MASK);
+        m68k.insn_count++;
+        if (++hops >= MAX_STUB_HOPS) {
+            *address = a;
+            return nullptr;
+        }
+    }
+}
+
+void dispatch_step() {
+    u32 p = m68k.pc;
+    if (p == PC_SLEEPING) {
+        os9_idle_step();
+        return;
+    }
+    u32 next;
+    if (use_interpreter) {
+        next = interp_run(p);
+    } else {
+        u32 a = p;
+        translated_fn fn = resolve_native_entry(&a);
+        if (fn)
+            next = fn(a);
+        else if (in_translated_window(a))
+            fatal_error("jump to unrecompiled code address %06x", a);
+        else
+            next = interp_run(a);
+    }
+    m68k.pc = next;
+    if (m68k.event_pending) {
+        m68k.event_pending = 0;
+        on_event_pending();
+    }
+}
+
+static void end_field_if_ready() {
+    if (!frame_ready) return;
+    frame_ready = 0;
+    if (run_depth == 1)
+        end_field_main();
+    else
+        end_field_nested();
+}
+
+void run_main_loop() {
+    run_depth++;
+    for (;;) {
+        dispatch_step();
+        end_field_if_ready();
+    }
+}
+
+void run_until_frame() {
+    while (!frame_ready) dispatch_step();
+    frame_ready = 0;
+}
+
+void run_until_flag(i32* flag) {
+    run_depth++;
+    while (!*flag) {
+        dispatch_step();
+        end_field_if_ready();
+    }
+    run_depth--;
+}
+
+u32 call_68k(u32 target) {
+    if (call_68k_depth >= CALL_68K_MAX_DEPTH)
+        fatal_error("native calls into 68000 code nested too deep at %06x (%s)", target & M68K_ADDRESS_MASK,
+                    routine_name_for_address(target));
+    call_68k_depth++;
+    u32 result;
+    if (use_interpreter) {
+        result = interp_run(target);
+    } else {
+        u32 a = target;
+        translated_fn fn = resolve_native_entry(&a);
+        if (fn)
+            result = fn(a);
+        else if (in_translated_window(a))
+            fatal_error("call to unrecompiled code address %06x", a);
+        else
+            result = interp_run(a);
+    }
+    call_68k_depth--;
+    return result;
+}
+
+const char* routine_name_for_address(u32 address) {
+    const char* name = "?";
+    u32 best = 0;
+    for (u32 i = 0; i < routine_name_count; i++) {
+        const routine_name& r = routine_names[i];
+        if (r.address <= address && r.address >= best) {
+            best = r.address;
+            name = r.name;
+        }
+    }
+    return name;
+}
+
+void cpu_sync_state(state_stream* stream) {
+    state_stream_bytes(stream, &m68k, sizeof m68k);
+    state_stream_bytes(stream, &expected_a5, sizeof expected_a5);
+}

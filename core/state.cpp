@@ -1,0 +1,21 @@
+// The one 68000 register block, the memory, and the reports that translated
+// code raises.
+#include "core/core.h"
+
+m68k_state m68k;
+u8* m68k_memory = nullptr;
+u32 expected_a5 = 0;
+i32 hooks_enabled = 1;
+
+u32 report_bad_entry(u32 entry, u32 home) {
+    fatal_error("bad entry %06x into function %06x (%s)", entry, home, routine_name_for_address(home));
+}
+
+void report_a5_changed(u32 address) {
+    fatal_error("A5 changed (%08x, expected %08x) at %06x", m68k.a[5], expected_a5, address);
+}
+
+void report_cpu_exception(i32 vector, u32 address) {
+    fatal_error("CPU exception %d at %06x (%s)", vector, address & M68K_ADDRESS_MASK,
+                routine_name_for_address(address));
+}

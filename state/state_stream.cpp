@@ -1,0 +1,40 @@
+// The save-state byte stream.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+#include "state/state.h"
+
+void state_stream_reset(state_stream* stream, int loading, int full) {
+    stream->loading = loading;
+    stream->pos = 0;
+    stream->error = 0;
+    if (!loading) {
+        stream->size = 0;
+        stream->full = full;
+    }
+}
+
+void state_stream_bytes(state_stream* stream, void* field, u64 count) {
+    if (count == 0) return;
+    if (stream->loading) {
+        if (stream->error || count > stream->size || stream->pos > stream->size - count) {
+            stream->error = 1;
+            memset(field, 0, count);
+            return;
+        }
+        memcpy(field, stream->data + stream->pos, count);
+        stream->pos += count;
+        return;
+    }
+    if (stream->size + count > stream->capacity) {
+        u64 capacity = stream->capacity ? stream->capacity : 0x100000;
+        while (capacity < stream->size + count) capacity *= 2;
+        u8* data = static_cast<u8*>(realloc(stream->data, capacity));
+        if (!data) fatal_error("out of memory for a save state of %llu bytes", (unsigned long long)capacity);
+        stream->data = data;
+        stream->capacity = capacity;
+    }
+    memcpy(stream->data + stream->size, field, count);
+    stream->size += count;
+}

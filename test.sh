@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test: the Windows
+# programs under wine, the native tests under the sanitizers, then the native
+# tests, whose ctest summary closes the run.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash setup.sh
+bash build.sh all
+jobs=$(nproc)
+export WINEDEBUG=-all
+unset DISPLAY
+export WINEPREFIX="$PWD/build/wineprefix"
+if [ ! -d "$WINEPREFIX" ]; then
+  /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w || true
+fi
+ctest --test-dir build/windows --output-on-failure -j "$jobs"
+ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+ctest --test-dir build/native --output-on-failure -j "$jobs"

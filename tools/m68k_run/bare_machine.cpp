@@ -1,0 +1,88 @@
+// The bare machine's answers to the kernel entry points of the run loops.
+#include "tools/m68k_run/bare_machine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+
+bare_machine_config bare_machine = {0, 0, nullptr};
+
+namespace {
+constexpr u32 F_EXIT = 6;
+constexpr u32 I_WRITE = 0x8A;
+constexpr u32 I_WRITLN = 0x8C;
+constexpr u32 E_UNKSVC = 208;
+}  // namespace
+
+void bare_machine_reset() {
+    if (!m68k_memory) {
+        m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
+        if (!m68k_memory) fatal_error("out of memory for the 68000 memory");
+    } else {
+        memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
+    }
+    if (!dispatch_slots) build_dispatch_table();
+    memset(&m68k, 0, sizeof m68k);
+    m68k.insn_deadline = bare_machine.insn_limit ? bare_machine.insn_limit : INT64_MAX;
+    expected_a5 = 0;
+}
+
+int bare_machine_load(const u8* image, size_t size, u32 address) {
+    if (address > M68K_MEMORY_SIZE || size > M68K_MEMORY_SIZE - address) return -1;
+    memcpy(m68k_memory + address, image, size);
+    return 0;
+}
+
+void bare_machine_print_registers() {
+    printf("pc=%06x d=%08x %08x %08x %08x %08x %08x %08x %08x\n", m68k.pc, m68k.d[0], m68k.d[1], m68k.d[2],
+           m68k.d[3], m68k.d[4], m68k.d[5], m68k.d[6], m68k.d[7]);
+    printf("a=%08x %08x %08x %08x %08x %08x %08x %08x\n", m68k.a[0], m68k.a[1], m68k.a[2], m68k.a[3],
+           m68k.a[4], m68k.a[5], m68k.a[6], m68k.a[7]);
+    printf("ccr=%02x sr=%04x insns=%lld\n", m68k_get_ccr(), m68k_get_sr(), (long long)m68k.insn_count);
+    fflush(stdout);
+}
+
+u32 os9_syscall(u32 code, u32 next_address) {
+    switch (code) {
+    case F_EXIT: {
+        u32 status = m68k.d[1] & 0xFFFF;
+        if (bare_machine.print_registers) bare_machine_print_registers();
+        if (bare_machine.on_exit) {
+            bare_machine.on_exit(status);
+            return PC_CHILD_EXITED;
+        }
+        fflush(stdout);
+        exit((int)status);
+    }
+    case I_WRITE:
+    case I_WRITLN: {
+        // Bounded by the memory's end: the bytes come one by one through the
+        // memory rule.
+        u32 count = m68k.d[1];
+        for (u32 i = 0; i < count; i++) {
+            u8 c = m68k_read8(m68k.a[0] + i);
+            putchar(c);
+            if (code == I_WRITLN && c == '\r') break;
+        }
+        fflush(stdout);
+        m68k.ccr_c = 0;
+        return next_address;
+    }
+    default:
+        m68k.d[1] = (m68k.d[1] & 0xFFFF0000) | E_UNKSVC;
+        m68k.ccr_c = 1;
+        return next_address;
+    }
+}
+
+void os9_idle_step() { fatal_error("no process to wake: the bare machine has no kernel"); }
+
+void on_event_pending() {
+    if (bare_machine.insn_limit && m68k.insn_count >= bare_machine.insn_limit)
+        fatal_error("instruction limit %lld reached at %06x", (long long)bare_machine.insn_limit, m68k.pc);
+}
+
+void end_field_main() {}
+void end_field_nested() {}
+void title_hook(u32) {}
