@@ -82,7 +82,3 @@ void on_event_pending() {
     if (bare_machine.insn_limit && m68k.insn_count >= bare_machine.insn_limit)
         fatal_error("instruction limit %lld reached at %06x", (long long)bare_machine.insn_limit, m68k.pc);
 }
-
-void end_field_main() {}
-void end_field_nested() {}
-void title_hook(u32) {}
