@@ -1,0 +1,49 @@
+// Line E: shifts and rotates of a data register and of a memory word,
+// through the flag-exact routines.
+#include "core/interp.h"
+
+namespace {
+
+// KIND is 2 x type + direction: the row of the shift table.
+template <int KIND, int SZ>
+struct op_shift_register {
+    static void run(u32 op) {
+        u32 count = (op & 0x20) ? m68k.d[(op >> 9) & 7] % 64 : (((op >> 9) & 7) ? (op >> 9) & 7 : 8);
+        u32& d = m68k.d[op & 7];
+        u32 r = m68k_shift_ops[3 * KIND + SZ](d & size_masks[SZ], count);
+        d = (d & ~size_masks[SZ]) | (r & size_masks[SZ]);
+    }
+};
+
+template <int KIND, int M>
+struct op_shift_memory {
+    static void run(u32 op) {
+        interp_operand o;
+        interp_decode_m<M>(op & 7, 1, &o);
+        interp_write_operand(o, 1, m68k_shift_ops[3 * KIND + 1](interp_read_operand(o, 1), 1));
+    }
+};
+
+// Picked like a mode-indexed handler; only the eight kinds exist.
+template <int SZ, int KIND>
+struct op_shift_register_by_size {
+    static void run(u32 op) {
+        if constexpr (KIND < 8) op_shift_register<KIND, SZ>::run(op);
+    }
+};
+
+}  // namespace
+
+interp_handler interp_decode_line_e(u32 op) {
+    int size = (op >> 6) & 3;
+    int direction = (op >> 8) & 1;
+    if (size == 3) {
+        if (op & 0x800) return nullptr;
+        int m = interp_ea_index((op >> 3) & 7, op & 7);
+        if (!interp_ea_allowed(m, EA_MEM_ALT)) return nullptr;
+        int kind = 2 * ((op >> 9) & 3) + direction;
+        return interp_pick_ea<op_shift_memory, 8>(kind, m);
+    }
+    int kind = 2 * ((op >> 3) & 3) + direction;
+    return interp_pick_ea<op_shift_register_by_size>(size, kind);
+}
