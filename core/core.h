@@ -9,6 +9,14 @@
 
 struct state_stream;
 
+// Format checks of the log's printf-style calls; mingw-w64 builds use its
+// standard-conforming printf family (__USE_MINGW_ANSI_STDIO).
+#ifdef __MINGW32__
+#define GH_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#else
+#define GH_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#endif
+
 // ---- settings and flags read by the core (set by the program entry and the
 // end-of-field work) ----
 constexpr size_t SAVES_DIR_SIZE = 512;
@@ -21,8 +29,8 @@ extern i32 use_interpreter;              // --interp: every address runs in the 
 extern i32 frame_ready;                  // a video field has ended
 
 // ---- log and fatal report ----
-void log_msg(i32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_msg(i32 level, const char* format, ...) GH_PRINTF(2, 3);
+[[noreturn]] void fatal_error(const char* format, ...) GH_PRINTF(1, 2);
 // Writes the whole 68000 memory (without the spare bytes) to
 // saves_dir/ramdump.bin; returns 0 on success.
 int write_ramdump();

@@ -14,3 +14,37 @@ enum platform_icon {
 // A modal box with an OK button and no owner window. Returns when the user
 // closes it; the Linux build shows nothing and returns at once.
 void platform_message_box(const char* text, const char* title, platform_icon icon);
+
+// ---- disc search: folder listing, file replacement, the open-file dialog ----
+struct platform_find;
+// Lists the files of a folder whose names match a pattern: the folder, a
+// separator and a name pattern of '*' and '?' ("data\\*.bin"), matched
+// ignoring case. Gives the first name (without the folder) into name, or
+// null when nothing matches or the folder does not exist. Names that do not
+// fit name are passed over.
+platform_find* platform_find_first(const char* pattern, char* name, size_t size);
+// The next name: 1, or 0 when the listing is done.
+int platform_find_next(platform_find* find, char* name, size_t size);
+void platform_find_close(platform_find* find);
+// Moves the file from over the file to, replacing it. 0, or -1 (nothing moved).
+int platform_replace_file(const char* from, const char* to);
+// The open-file dialog with no owner window: the title, the filter pairs as
+// one text of NUL-ended parts with an empty part last, the first filter
+// selected. 0 with the picked path in path (size bytes, empty at the start),
+// -1 when cancelled or unavailable (the Linux build has no dialog).
+int platform_open_file_dialog(const char* title, const char* filters, char* path, size_t size);
+// A warning box with Retry and Cancel and no owner window; 1 for Retry.
+int platform_retry_box(const char* text, const char* title);
+
+// ---- program entry: the program's own file, folders ----
+// The separator of the paths this build makes.
+#ifdef _WIN32
+constexpr char PLATFORM_PATH_SEPARATOR = '\\';
+#else
+constexpr char PLATFORM_PATH_SEPARATOR = '/';
+#endif
+// The full file name of the running program into out; its length, or 0
+// when it cannot be found. A length of size or more means it did not fit.
+size_t platform_program_file(char* out, size_t size);
+// Creates a folder; an existing folder is fine. 0, or -1.
+int platform_make_dir(const char* path);

@@ -1,0 +1,62 @@
+// The host shell: the program entry, the settings of the command line, and
+// what the two builds differ in.
+#pragma once
+
+#include "core/m68k.h"
+
+// Settings the options set; they live for the whole run.
+extern i32 dump_every;
+extern i32 frames_limit;
+extern i32 aspect_mode;
+extern i32 aspect_from_cmdline;
+extern i32 filter_mode;
+extern i32 filter_from_cmdline;
+extern i32 window_size_w;
+extern i32 window_size_h;
+extern i32 gpushot_field;
+constexpr size_t GPUSHOT_PATH_SIZE = 600;
+extern char gpushot_path[GPUSHOT_PATH_SIZE];
+extern i32 fullscreen_setting;
+extern i32 use_gpu;
+extern i32 turbo_option;
+extern i32 state_test_mode;
+extern i32 runahead_from_cmdline;
+extern i32 smooth_from_cmdline;
+extern i32 fuzz_seed;
+
+// What the HD build and the standard build differ in.
+struct host_build_info {
+    i32 hd;               // sprite interpolation is built in
+    i32 filter_count;     // picture filters: 6 (HD) or 4
+    i32 default_filter;   // 5 (HD) or 0
+    const char* settings_file;  // in the saves folder
+};
+extern const host_build_info host_build;
+
+// Reads the options from left to right and answers the disc argument: the
+// last argument that is no option, or null when there is none.
+const char* parse_options(int argc, char** argv);
+// The display options --aspect, --filter, --gpushot, --size (value) and
+// --fullscreen, --windowed, --gdi; other texts do nothing.
+void parse_display_option(const char* option, const char* value);
+// A decimal number as the options read it: leading blanks, a sign, digits up
+// to the first other character; 0 when there is none; clamped to i32.
+i32 parse_option_number(const char* text);
+// The remainder of value by count, brought into 0..count-1.
+i32 wrap_mode(i32 value, i32 count);
+
+// Fills program_dir and saves_dir, creates the saves folder and checks that
+// it can be written.
+void setup_program_folders();
+// The start-up and the main loop; never returns.
+int program_main(int argc, char** argv);
+
+// Start-up calls of the other subsystems.
+int host_init();
+void video_init();
+void audio_init();
+void cdfm_init();
+void set_run_ahead(int fields);
+void smooth_set(int on);
+void wav_open(const char* path);
+void script_parse(const char* text);

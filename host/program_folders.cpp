@@ -1,0 +1,53 @@
+// The program's folder, its saves folder and the write test.
+#include <cstdio>
+#include <cstring>
+
+#include "core/core.h"
+#include "disc/disc.h"
+#include "host/host.h"
+#include "host/platform.h"
+
+namespace {
+constexpr char SEP = PLATFORM_PATH_SEPARATOR;
+}
+
+void setup_program_folders() {
+    char file[PROGRAM_DIR_SIZE];
+    snprintf(program_dir, sizeof program_dir, ".");
+    size_t n = platform_program_file(file, sizeof file);
+    if (n >= 1 && n < sizeof file) {
+        char* last = strrchr(file, SEP);
+        if (last) {
+            *last = 0;
+            snprintf(program_dir, sizeof program_dir, "%s", file);
+        }
+    }
+
+    int len = snprintf(saves_dir, sizeof saves_dir, "%s%csaves", program_dir, SEP);
+    if (len < 0 || (size_t)len >= sizeof saves_dir) {
+        // The saves folder's path would be cut: use the current folder's, so
+        // that every file still lands in a folder of the full name.
+        fprintf(stderr, "program folder path too long; saves go to the current folder\n");
+        snprintf(program_dir, sizeof program_dir, ".");
+        snprintf(saves_dir, sizeof saves_dir, ".%csaves", SEP);
+    }
+    platform_make_dir(saves_dir);
+
+    char test_path[600];
+    snprintf(test_path, sizeof test_path, "%s%c.write_test", saves_dir, SEP);
+    FILE* f = fopen(test_path, "wb");
+    if (f) {
+        fclose(f);
+        remove(test_path);
+        return;
+    }
+    if (!headless) {
+        char text[900];
+        snprintf(text, sizeof text,
+                 "The game cannot write to its folder:\n\n%s\n\nSaves and settings are kept next to the program, "
+                 "so it needs a folder you can write to (not Program Files). The game will run, but nothing will "
+                 "be saved.",
+                 saves_dir);
+        platform_message_box(text, "Grundholt", PLATFORM_ICON_WARNING);
+    }
+}

@@ -1,0 +1,28 @@
+// Start-up calls of subsystems that are not built yet: each does the least
+// its caller needs, so the start-up keeps its order.
+#include <cstdio>
+
+#include "core/core.h"
+#include "host/host.h"
+
+int host_init() { return headless ? 0 : -1; }  // no window yet
+void video_init() {}
+void audio_init() {}
+void cdfm_init() {}
+void script_parse(const char*) {}
+
+i32 run_ahead_frames = 0;
+void set_run_ahead(int fields) { run_ahead_frames = fields < 0 ? 0 : fields > 3 ? 3 : fields; }
+
+i32 smooth_on = 1;
+void smooth_set(int on) { smooth_on = on != 0; }
+
+FILE* wav_file = nullptr;
+void wav_open(const char* path) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    static const unsigned char header[44] = {};
+    fwrite(header, 1, sizeof header, f);
+    if (wav_file) fclose(wav_file);
+    wav_file = f;
+}
