@@ -6,13 +6,25 @@
 
 #include "core/core.h"
 
-bare_machine_config bare_machine = {0, 0, nullptr};
+bare_machine_config bare_machine = {0, 0, 0, nullptr};
 
 namespace {
 constexpr u32 F_EXIT = 6;
 constexpr u32 I_WRITE = 0x8A;
 constexpr u32 I_WRITLN = 0x8C;
 constexpr u32 E_UNKSVC = 208;
+// The console takes at most this many bytes a call.
+constexpr u32 CONSOLE_WRITE_MAX = 511;
+
+// The next deadline: the limit or the next timed event, whichever is first.
+i64 next_deadline() {
+    i64 deadline = bare_machine.insn_limit ? bare_machine.insn_limit : INT64_MAX;
+    if (bare_machine.event_interval > 0) {
+        i64 next = m68k.insn_count + bare_machine.event_interval;
+        if (next < deadline) deadline = next;
+    }
+    return deadline;
+}
 }  // namespace
 
 void bare_machine_reset() {
@@ -24,7 +36,7 @@ void bare_machine_reset() {
     }
     if (!dispatch_slots) build_dispatch_table();
     memset(&m68k, 0, sizeof m68k);
-    m68k.insn_deadline = bare_machine.insn_limit ? bare_machine.insn_limit : INT64_MAX;
+    m68k.insn_deadline = next_deadline();
     expected_a5 = 0;
 }
 
@@ -32,6 +44,31 @@ int bare_machine_load(const u8* image, size_t size, u32 address) {
     if (address > M68K_MEMORY_SIZE || size > M68K_MEMORY_SIZE - address) return -1;
     memcpy(m68k_memory + address, image, size);
     return 0;
+}
+
+int bare_machine_load_file(const char* path, u32 address) {
+    if (address > M68K_MEMORY_SIZE) return -2;
+    FILE* f = fopen(path, "rb");
+    if (!f) return -1;
+    // Read straight into 68000 memory and at most one byte more than fits,
+    // so that neither a huge file nor an endless one (a device) is taken in.
+    size_t room = M68K_MEMORY_SIZE - address;
+    size_t total = 0;
+    int result = 0;
+    for (;;) {
+        size_t n = fread(m68k_memory + address + total, 1, room - total, f);
+        total += n;
+        if (total == room) {
+            u8 extra;
+            if (fread(&extra, 1, 1, f) == 1) result = -2;
+            break;
+        }
+        if (n == 0) break;
+    }
+    if (result == 0 && ferror(f)) result = -1;
+    fclose(f);
+    if (result == -2) memset(m68k_memory + address, 0, room);
+    return result;
 }
 
 void bare_machine_print_registers() {
@@ -47,6 +84,8 @@ u32 os9_syscall(u32 code, u32 next_address) {
     switch (code) {
     case F_EXIT: {
         u32 status = m68k.d[1] & 0xFFFF;
+        // The process ends here: the register dump shows where.
+        m68k.pc = next_address;
         if (bare_machine.print_registers) bare_machine_print_registers();
         if (bare_machine.on_exit) {
             bare_machine.on_exit(status);
@@ -57,15 +96,18 @@ u32 os9_syscall(u32 code, u32 next_address) {
     }
     case I_WRITE:
     case I_WRITLN: {
-        // Bounded by the memory's end: the bytes come one by one through the
-        // memory rule.
-        u32 count = m68k.d[1];
-        for (u32 i = 0; i < count; i++) {
-            u8 c = m68k_read8(m68k.a[0] + i);
-            putchar(c);
+        // The bytes come one by one through the memory rule; a carriage
+        // return is the 68000 side's line end.
+        u32 count = m68k.d[1] < CONSOLE_WRITE_MAX ? m68k.d[1] : CONSOLE_WRITE_MAX;
+        u32 written = 0;
+        while (written < count) {
+            u8 c = m68k_read8(m68k.a[0] + written);
+            written++;
+            putchar(c == '\r' ? '\n' : c);
             if (code == I_WRITLN && c == '\r') break;
         }
         fflush(stdout);
+        m68k.d[1] = written;
         m68k.ccr_c = 0;
         return next_address;
     }
@@ -81,4 +123,5 @@ void os9_idle_step() { fatal_error("no process to wake: the bare machine has no 
 void on_event_pending() {
     if (bare_machine.insn_limit && m68k.insn_count >= bare_machine.insn_limit)
         fatal_error("instruction limit %lld reached at %06x", (long long)bare_machine.insn_limit, m68k.pc);
+    m68k.insn_deadline = next_deadline();
 }

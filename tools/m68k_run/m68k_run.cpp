@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "core/core.h"
 #include "tools/m68k_run/bare_machine.h"
@@ -52,20 +51,14 @@ int main(int argc, char** argv) {
     if (!image_path || load > 0xFFFFFF || pc > 0xFFFFFFFF || stack > 0xFFFFFFFF || limit > (unsigned long long)INT64_MAX)
         return usage();
 
-    FILE* f = fopen(image_path, "rb");
-    if (!f) {
-        fprintf(stderr, "m68k_run: cannot open %s\n", image_path);
-        return 2;
-    }
-    std::vector<u8> image;
-    u8 buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) image.insert(image.end(), buffer, buffer + n);
-    fclose(f);
-
     bare_machine.insn_limit = (i64)limit;
     bare_machine_reset();
-    if (bare_machine_load(image.data(), image.size(), (u32)load) != 0) {
+    int loaded = bare_machine_load_file(image_path, (u32)load);
+    if (loaded == -1) {
+        fprintf(stderr, "m68k_run: cannot read %s\n", image_path);
+        return 2;
+    }
+    if (loaded != 0) {
         fprintf(stderr, "m68k_run: %s does not fit at %06llx\n", image_path, load);
         return 2;
     }
