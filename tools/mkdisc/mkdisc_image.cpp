@@ -70,18 +70,17 @@ std::vector<std::vector<uint8_t>> records_of(const mkdisc_image& image, int dir)
 
 // Packs records into sectors; a record never crosses a sector's end.
 std::vector<uint8_t> pack_records(const std::vector<std::vector<uint8_t>>& records) {
-    std::vector<uint8_t> bytes;
-    size_t offset = 0;
+    std::vector<size_t> at;
+    size_t end = 0;
     for (const auto& r : records) {
-        if (offset + r.size() > MKDISC_FORM1_SIZE) {
-            bytes.resize(bytes.size() + (MKDISC_FORM1_SIZE - offset), 0);
-            offset = 0;
-        }
-        bytes.insert(bytes.end(), r.begin(), r.end());
-        offset += r.size();
+        size_t offset = end % MKDISC_FORM1_SIZE;
+        if (offset + r.size() > MKDISC_FORM1_SIZE) end += MKDISC_FORM1_SIZE - offset;
+        at.push_back(end);
+        end += r.size();
     }
-    if (bytes.empty()) bytes.resize(1, 0);
-    bytes.resize((size_t)sectors_for(bytes.size()) * MKDISC_FORM1_SIZE, 0);
+    std::vector<uint8_t> bytes((size_t)sectors_for(end ? end : 1) * MKDISC_FORM1_SIZE, 0);
+    for (size_t i = 0; i < records.size(); i++)
+        if (!records[i].empty()) memcpy(bytes.data() + at[i], records[i].data(), records[i].size());
     return bytes;
 }
 

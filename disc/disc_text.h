@@ -1,0 +1,26 @@
+// Text helpers of the disc search: ASCII case rules, path formatting that
+// refuses to cut, and whole-line reading of small text files.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+char disc_lower(char c);
+// 1 when a and b are equal ignoring ASCII case.
+int disc_equal_ci(const char* a, const char* b);
+// 1 when the first n bytes of text equal prefix (n bytes) ignoring ASCII case.
+int disc_prefix_ci(const char* text, const char* prefix, size_t n);
+// snprintf into out; -1 (and an empty out) when the text does not fit.
+int disc_format(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// One line of a text file as it stands, line break included. A line longer
+// than the buffer is read to its end, its first bytes kept and marked long.
+constexpr size_t DISC_LINE_MAX = 8191;
+struct disc_line {
+    char text[DISC_LINE_MAX + 1];  // NUL after the kept bytes
+    size_t length;                 // kept bytes
+    bool overlong;                 // the line had more than DISC_LINE_MAX bytes
+    bool has_break;                // the line ended in '\n' (not at the file's end)
+};
+// false at the end of the file.
+bool disc_read_line(FILE* f, disc_line& line);

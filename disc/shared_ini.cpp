@@ -1,0 +1,122 @@
+// The disc= entry of grundholt.ini in the program's folder, which both
+// builds read and write.
+#include <cstring>
+
+#include "core/core.h"
+#include "disc/disc.h"
+#include "disc/disc_text.h"
+#include "host/platform.h"
+
+namespace {
+
+constexpr size_t KEPT_MAX = 8192;  // the kept lines stay below this many bytes
+
+int ini_path(char* out, size_t size) {
+    return disc_format(out, size, "%s%c%s", program_dir, DISC_PATH_SEPARATOR, "grundholt.ini");
+}
+
+const char* skip_blanks(const char* p) {
+    while (*p == ' ' || *p == '\t') p++;
+    return p;
+}
+
+// A line that begins, after blanks and tabs, with "disc" in any case: the
+// rewrite drops all of them.
+bool begins_with_disc(const disc_line& line) {
+    return disc_prefix_ci(skip_blanks(line.text), "disc", 4);
+}
+
+// The value of a disc entry: 1 with [*value, *value + *length), or 0 when
+// the line is no entry (no '=' after the key, or an empty value).
+int entry_value(const disc_line& line, const char** value, size_t* length) {
+    const char* p = skip_blanks(line.text);
+    if (!disc_prefix_ci(p, "disc", 4)) return 0;
+    p = skip_blanks(p + 4);
+    if (*p != '=') return 0;
+    p++;
+    while (*p == ' ' || *p == '\t' || *p == '"') p++;
+    const char* end = line.text + line.length;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n' || end[-1] == '"'))
+        end--;
+    if (end == p) return 0;
+    *value = p;
+    *length = (size_t)(end - p);
+    return 1;
+}
+
+}  // namespace
+
+int shared_ini_read_disc(char* out, size_t out_size) {
+    if (!out || !out_size) return -1;
+    out[0] = 0;
+    char path[600];
+    if (ini_path(path, sizeof path) != 0) return -1;
+    FILE* f = fopen(path, "rb");
+    if (!f) return -1;
+    static disc_line line;
+    // The last entry wins, so every entry replaces the one before, also one
+    // that is too long to use: an earlier entry is never taken in its place.
+    int found = 0;
+    bool usable = false;
+    while (disc_read_line(f, line)) {
+        const char* value;
+        size_t length;
+        if (!entry_value(line, &value, &length)) continue;
+        found = 1;
+        usable = false;
+        if (line.overlong || memchr(value, 0, length)) continue;
+        bool absolute = (length > 1 && value[1] == ':') || value[0] == '\\' || value[0] == '/';
+        int fits = absolute ? disc_format(out, out_size, "%.*s", (int)length, value)
+                            : disc_format(out, out_size, "%s%c%.*s", program_dir, DISC_PATH_SEPARATOR,
+                                          (int)length, value);
+        usable = fits == 0;
+    }
+    fclose(f);
+    if (found && !usable) {
+        log_msg(1, "grundholt.ini: the disc entry is too long to be a path, ignored");
+        out[0] = 0;
+        return -1;
+    }
+    return found ? 0 : -1;
+}
+
+void shared_ini_write_disc(const char* disc_path) {
+    if (!disc_path) return;
+    char path[600], temp[620];
+    if (ini_path(path, sizeof path) != 0 || disc_format(temp, sizeof temp, "%s.new", path) != 0) return;
+
+    // The lines to keep, exactly as read; the last one gets a line break
+    // when it has none, so the entry starts a line of its own.
+    static char kept[KEPT_MAX];
+    size_t kept_length = 0;
+    FILE* old = fopen(path, "rb");
+    if (old) {
+        static disc_line line;
+        while (disc_read_line(old, line)) {
+            if (begins_with_disc(line) || line.overlong) continue;
+            size_t need = line.length + (line.has_break ? 0 : 1);
+            if (kept_length + need >= KEPT_MAX) continue;
+            memcpy(kept + kept_length, line.text, line.length);
+            kept_length += line.length;
+            if (!line.has_break) kept[kept_length++] = '\n';
+        }
+        fclose(old);
+    }
+
+    // A disc inside the program's folder is remembered relative to it.
+    const char* stored = disc_path;
+    size_t dir_length = strlen(program_dir);
+    if (dir_length && disc_prefix_ci(disc_path, program_dir, dir_length) &&
+        (disc_path[dir_length] == '\\' || disc_path[dir_length] == '/'))
+        stored = disc_path + dir_length + 1;
+
+    FILE* f = fopen(temp, "wb");
+    if (!f) return;
+    bool ok = true;
+    if (kept_length) ok = fwrite(kept, 1, kept_length, f) == kept_length;
+    else ok = fputs("; Grundholt settings shared by the original and HD programs\n[paths]\n", f) >= 0;
+    ok = ok && fprintf(f, "disc=%s\n", stored) >= 0;
+    ok = fclose(f) == 0 && ok;
+    // The old file is replaced only by a new one written whole.
+    if (!ok || platform_replace_file(temp, path) != 0) remove(temp);
+}
