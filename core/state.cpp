@@ -16,6 +16,7 @@ void report_a5_changed(u32 address) {
 }
 
 void report_cpu_exception(i32 vector, u32 address) {
-    fatal_error("CPU exception %d at %06x (%s)", vector, address & M68K_ADDRESS_MASK,
-                routine_name_for_address(address));
+    // The name is looked up for the same 24-bit address that is printed.
+    address &= M68K_ADDRESS_MASK;
+    fatal_error("CPU exception %d at %06x (%s)", vector, address, routine_name_for_address(address));
 }
