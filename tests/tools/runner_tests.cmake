@@ -12,6 +12,9 @@ function(runner_tests prefix runner emulator)
     m68k_flat_image(${img}/${p}.bin ${RUNNER_TESTS_DIR}/programs/${p}.s 0x10000)
     list(APPEND images ${img}/${p}.bin)
   endforeach()
+  # The bench's workload, one round: its kernels check their own results.
+  m68k_flat_image(${img}/workload.bin ${CMAKE_SOURCE_DIR}/tools/bench/workload.s 0x10000)
+  list(APPEND images ${img}/workload.bin)
   add_custom_target(${prefix}_programs ALL DEPENDS ${images})
 
   # runner_case(<name> STATUS <n> ARGS <arg>... [STDOUT_IS <text>]
@@ -37,6 +40,7 @@ function(runner_tests prefix runner emulator)
   runner_case(mix_interp STATUS 0 ARGS --interp ${img}/mix.bin STDOUT_IS "mix: all checks passed\\n")
   runner_case(mix_under_limit STATUS 0 ARGS --limit 100000000 ${img}/mix.bin
               STDOUT_IS "mix: all checks passed\\n")
+  runner_case(bench_workload STATUS 0 ARGS --interp ${img}/workload.bin)
   runner_case(console STATUS 0 ARGS ${img}/hello.bin
               STDOUT "^part one, then a line\\ntail\\n\\nx[.]+E\\n$")
 
