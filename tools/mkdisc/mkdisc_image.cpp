@@ -221,12 +221,13 @@ std::vector<uint8_t> mkdisc_build(mkdisc_image& image) {
         e.sector_count = (uint32_t)(pack_records(records_of(image, d)).size() / MKDISC_FORM1_SIZE);
         e.size = e.sector_count * MKDISC_FORM1_SIZE;
     }
-    std::vector<uint8_t> table = path_table(image, dirs);
+    std::vector<uint8_t> table = path_table(image, dirs);  // for its size
     uint32_t next = PATH_TABLE_LSN + sectors_for(table.size() ? table.size() : 1);
     for (int d : dirs) {
         image.entries[(size_t)d].lsn = next;
         next += image.entries[(size_t)d].sector_count;
     }
+    table = path_table(image, dirs);  // same size, now with the LSNs
     for (mkdisc_entry& e : image.entries) {
         if (e.directory) continue;
         if (e.lsn_field >= 0 || e.points_to >= 0) {

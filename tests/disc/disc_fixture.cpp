@@ -1,0 +1,142 @@
+#include "tests/disc/disc_fixture.h"
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/core.h"
+#include "disc/disc.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+std::atomic<int> folder_counter{0};
+#ifdef _WIN32
+int getpid_portable() { return _getpid(); }
+#else
+int getpid_portable() { return (int)getpid(); }
+#endif
+}  // namespace
+
+scratch_folder::scratch_folder() {
+    fs::path base = fs::temp_directory_path();
+    for (;;) {
+        fs::path p = base / ("gh_disc_" + std::to_string((unsigned long)getpid_portable()) + "_" +
+                             std::to_string(folder_counter++));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path = p.string();
+            return;
+        }
+        if (ec) throw std::runtime_error("cannot make a scratch folder in " + base.string());
+    }
+}
+
+scratch_folder::~scratch_folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+std::string scratch_folder::at(const std::string& name) const { return path + DISC_PATH_SEPARATOR + name; }
+
+mkdisc_image game_image(const std::string& application_id) {
+    mkdisc_image image;
+    image.application_id = application_id;
+    mkdisc_add_file(image, MKDISC_ROOT, "cdi_loader", std::vector<uint8_t>(100, 0x4E), MKDISC_ATTR_EXEC);
+    return image;
+}
+
+void make_folder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    make_folder(fs::path(path).parent_path().string());
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::vector<uint8_t> write_image(mkdisc_image& image, const std::string& path) {
+    std::vector<uint8_t> bytes = mkdisc_build(image);
+    write_bytes(path, bytes);
+    return bytes;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string read_text(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    std::string s;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
+    fclose(f);
+    return s;
+}
+
+uint8_t* user_data(std::vector<uint8_t>& image, uint32_t lsn) {
+    return image.data() + (size_t)lsn * MKDISC_SECTOR_SIZE + 24;
+}
+
+void put_be32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)(v >> 24);
+    p[1] = (uint8_t)(v >> 16);
+    p[2] = (uint8_t)(v >> 8);
+    p[3] = (uint8_t)v;
+}
+
+log_capture::log_capture() : file(tmpfile()), saved(log_file) { log_file = file; }
+
+log_capture::~log_capture() {
+    log_file = saved;
+    if (file) fclose(file);
+}
+
+std::vector<std::string> log_capture::lines() const {
+    std::vector<std::string> out;
+    if (!file) return out;
+    fflush(file);
+    long end = ftell(file);
+    rewind(file);
+    std::string s(end > 0 ? (size_t)end : 0, '\0');
+    if (!s.empty() && fread(&s[0], 1, s.size(), file) != s.size()) s.clear();
+    fseek(file, 0, SEEK_END);
+    size_t from = 0;
+    while (from < s.size()) {
+        size_t nl = s.find('\n', from);
+        if (nl == std::string::npos) nl = s.size();
+        out.push_back(s.substr(from, nl - from));
+        from = nl + 1;
+    }
+    return out;
+}
+
+size_t log_capture::count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const std::string& l : lines()) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+bool log_capture::has(const std::string& line) const {
+    for (const std::string& l : lines())
+        if (l == line) return true;
+    return false;
+}
+
+std::string numbered(const char* prefix, int n) {
+    char text[64];
+    snprintf(text, sizeof text, "%s%d", prefix, n);
+    return text;
+}

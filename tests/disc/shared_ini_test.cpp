@@ -1,0 +1,135 @@
+// The disc= entry of grundholt.ini: reading, and rewriting the file around it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/core.h"
+#include "disc/disc.h"
+#include "tests/disc/disc_fixture.h"
+
+namespace {
+
+const std::string HEADER = "; Grundholt settings shared by the original and HD programs\n[paths]\n";
+
+class SharedIni : public ::testing::Test {
+protected:
+    scratch_folder folder;
+    log_capture log;
+    std::string ini = folder.at("grundholt.ini");
+    void SetUp() override { snprintf(program_dir, sizeof program_dir, "%s", folder.path.c_str()); }
+    void TearDown() override { snprintf(program_dir, sizeof program_dir, "."); }
+    // "{P}" stands for the program folder and a separator.
+    std::string expand(std::string text) {
+        for (size_t at; (at = text.find("{P}")) != std::string::npos;)
+            text.replace(at, 3, folder.path + DISC_PATH_SEPARATOR);
+        return text;
+    }
+};
+
+struct read_case {
+    const char* what;
+    std::string content;
+    const char* expected;  // "" when there is no entry
+};
+
+class IniRead : public SharedIni, public ::testing::WithParamInterface<read_case> {};
+
+TEST_P(IniRead, TakesTheLastDiscEntry) {
+    const read_case& c = GetParam();
+    write_text(ini, c.content);
+    char out[1024] = "junk";
+    EXPECT_EQ(shared_ini_read_disc(out, sizeof out), *c.expected ? 0 : -1) << c.what;
+    EXPECT_EQ(std::string(out), expand(c.expected)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniRead,
+    ::testing::Values(
+        read_case{"blanks, quotes and a drive letter", "  Disc = \"D:\\Games\\game.cue\"  \n", "D:\\Games\\game.cue"},
+        read_case{"tabs and CR LF", "\tdisc\t=\t/x.bin\t\r\n", "/x.bin"},
+        read_case{"relative to the program folder", "disc=data\\game.cue\n", "{P}data\\game.cue"},
+        read_case{"backslash first is used as it is", "disc=\\\\server\\x.bin\n", "\\\\server\\x.bin"},
+        read_case{"blanks inside the quotes are kept", "disc=\"/my discs/x.bin\"", "/my discs/x.bin"},
+        read_case{"nothing after the '='", "disc=\n", ""},
+        read_case{"only blanks and quotes", "disc=  \"\" \n", ""},
+        read_case{"discs= is no entry", "discs=/x.bin\n", ""},
+        read_case{"no '='", "disc /x.bin\n", ""},
+        read_case{"sections are not looked at; the last wins",
+                  "[paths]\ndisc=/a.bin\n[video]\nDISC=/b.bin\nfilter=3\n", "/b.bin"},
+        read_case{"an empty entry does not replace one before", "disc = rel.bin\ndisc=\n", "{P}rel.bin"},
+        read_case{"a piece of a long line is no entry", std::string(1023, 'x') + "disc=/evil.bin\n", ""},
+        read_case{"a last entry too long to use is not replaced by an earlier one",
+                  "disc=/good.bin\ndisc=/" + std::string(2000, 'a') + "\n", ""}));
+
+TEST_F(SharedIni, NoFileIsNoEntry) {
+    char out[1024];
+    EXPECT_EQ(shared_ini_read_disc(out, sizeof out), -1);
+}
+
+struct write_case {
+    const char* what;
+    bool exists;
+    std::string before;
+    const char* path;  // "{P}" = the program folder and a separator
+    std::string after;  // without the final disc= line
+    const char* stored;
+};
+
+class IniWrite : public SharedIni, public ::testing::WithParamInterface<write_case> {};
+
+TEST_P(IniWrite, KeepsTheOtherLinesAndPutsTheEntryLast) {
+    const write_case& c = GetParam();
+    if (c.exists) write_text(ini, c.before);
+    shared_ini_write_disc(expand(c.path).c_str());
+    EXPECT_EQ(read_text(ini), c.after + "disc=" + c.stored + "\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(ini + ".new")) << c.what;
+    char out[1024];
+    ASSERT_EQ(shared_ini_read_disc(out, sizeof out), 0) << c.what;
+    EXPECT_EQ(std::string(out), expand(c.path)) << c.what;
+}
+
+const std::string LONG_A(4000, 'a'), LONG_B(4000, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWrite,
+    ::testing::Values(
+        write_case{"no file yet", false, "", "/d/game.cue", HEADER, "/d/game.cue"},
+        write_case{"empty file", true, "", "/d/game.cue", HEADER, "/d/game.cue"},
+        write_case{"only disc lines", true, "disc=a\n  DISC=b\ndiscs=1\n", "/d/game.cue", HEADER, "/d/game.cue"},
+        write_case{"the entry moves to the end", true, "[paths]\ndisc=old.cue\n[video]\nfilter=3\n", "/d/game.cue",
+                   "[paths]\n[video]\nfilter=3\n", "/d/game.cue"},
+        write_case{"a last line without a break gets one", true, "[video]\nfilter=3", "/d/game.cue",
+                   "[video]\nfilter=3\n", "/d/game.cue"},
+        write_case{"long lines are kept whole", true,
+                   "[a]\r\n" + std::string(1023, 'x') + "disc=/evil.bin\n[b]\n", "/d/game.cue",
+                   "[a]\r\n" + std::string(1023, 'x') + "disc=/evil.bin\n[b]\n", "/d/game.cue"},
+        write_case{"the kept lines stay below 8,192 bytes", true,
+                   LONG_A + "\n" + LONG_B + "\n" + std::string(300, 'c') + "\n[z]\n", "/d/game.cue",
+                   LONG_A + "\n" + LONG_B + "\n[z]\n", "/d/game.cue"},
+        write_case{"a line of 8,192 bytes or more is dropped whole", true,
+                   std::string(9000, 'q') + "\n[k]\n", "/d/game.cue", "[k]\n", "/d/game.cue"},
+        write_case{"inside the program folder: relative", false, "", "{P}data/game.cue", HEADER, "data/game.cue"},
+        write_case{"inside, with backslashes", false, "", "{P}data\\game.cue", HEADER, "data\\game.cue"},
+        write_case{"elsewhere: whole", false, "", "/elsewhere/game.cue", HEADER, "/elsewhere/game.cue"}));
+
+TEST_F(SharedIni, ProgramFolderInOtherLetterCaseIsShortenedToo) {
+    std::string upper = folder.path;
+    for (char& ch : upper) ch = (char)toupper((unsigned char)ch);
+    ASSERT_NE(upper, folder.path);
+    shared_ini_write_disc((upper + "/data/game.cue").c_str());
+    EXPECT_EQ(read_text(ini), HEADER + "disc=data/game.cue\n");
+    // The folder's name followed by more letters is another folder.
+    shared_ini_write_disc((folder.path + "x/game.cue").c_str());
+    EXPECT_EQ(read_text(ini), HEADER + "disc=" + folder.path + "x/game.cue\n");
+}
+
+TEST_F(SharedIni, AFailedWriteLosesNothing) {
+    const std::string before = "[video]\nfilter=3\ndisc=/old.cue\n";
+    write_text(ini, before);
+    // The new file cannot be made where it would be written.
+    make_folder(ini + ".new");
+    shared_ini_write_disc("/d/new.cue");
+    EXPECT_EQ(read_text(ini), before);
+}
+
+}  // namespace
