@@ -1,0 +1,24 @@
+// Stand-in for the MPEG drivers until they are built: every status code is
+// unknown (E$UnkSvc).
+#include "core/core.h"
+#include "os9/os9_drivers.h"
+
+namespace {
+
+constexpr int E_UNKSVC = 208;
+u8 reported[2][2][256];
+
+int unknown(int is_ma, int kind, const char* what, u16 code) {
+    u8& seen = reported[is_ma != 0][kind][code & 0xFF];
+    if (!seen) {
+        seen = 1;
+        log_msg(1, "%s %s %x not available yet", is_ma ? "MA" : "MV", what, code);
+    }
+    return E_UNKSVC;
+}
+
+}  // namespace
+
+void fmv_note_open_path(int, int) {}
+int fmv_getstat(int is_ma, u16 code) { return unknown(is_ma, 0, "getstat", code); }
+int fmv_setstat(int is_ma, u16 code) { return unknown(is_ma, 1, "setstat", code); }

@@ -1,0 +1,158 @@
+// Non-volatile RAM files: kept in memory, each mirrored to its own host
+// file "nvr_<name>" in the saves folder, loaded from there at boot.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/core.h"
+#include "os9/os9.h"
+#include "os9/os9_internal.h"
+
+nvr_file nvr_files[NVR_MAX_FILES];
+
+namespace {
+
+constexpr char HOST_PREFIX[] = "nvr_";
+constexpr size_t HOST_PREFIX_LENGTH = 4;
+// Host files are written here first and then renamed over the old file, so
+// that a failed write never leaves half a file. The name does not begin
+// with "nvr_", so a leftover is never loaded as an NVR file.
+constexpr char HOST_TEMP_NAME[] = "tmp_nvr.bin";
+
+void set_name(nvr_file& f, const char* name) { snprintf(f.name, sizeof f.name, "%s", name); }
+
+// Makes room for size bytes; the block only grows. Answers false when the
+// host has no memory left.
+bool reserve(nvr_file& f, u32 size) {
+    if (size <= f.capacity) return true;
+    u32 capacity = f.capacity ? f.capacity : 64;
+    while (capacity < size) capacity = capacity > NVR_MAX_FILE_SIZE / 2 ? NVR_MAX_FILE_SIZE : capacity * 2;
+    u8* data = static_cast<u8*>(realloc(f.data, capacity));
+    if (!data) return false;
+    f.data = data;
+    f.capacity = capacity;
+    return true;
+}
+
+bool valid_index(int index) { return index >= 0 && index < NVR_MAX_FILES; }
+
+}  // namespace
+
+void os9_nvr_reset() {
+    for (int i = 0; i < NVR_MAX_FILES; i++) nvr_release(i);
+}
+
+void nvr_release(int index) {
+    if (!valid_index(index)) return;
+    nvr_file& f = nvr_files[index];
+    free(f.data);
+    memset(&f, 0, sizeof f);
+}
+
+int nvr_find(const char* name) {
+    for (int i = 0; i < NVR_MAX_FILES; i++)
+        if (nvr_files[i].in_use && os9_name_equal(nvr_files[i].name, name)) return i;
+    return -1;
+}
+
+int nvr_create(const char* name) {
+    int index = nvr_find(name);
+    for (int i = 0; index < 0 && i < NVR_MAX_FILES; i++)
+        if (!nvr_files[i].in_use) index = i;
+    if (index < 0) return -1;
+    nvr_file& f = nvr_files[index];
+    f.in_use = 1;
+    set_name(f, name);
+    f.size = 0;
+    nvr_write_host_file(index);
+    return index;
+}
+
+int nvr_host_path(const char* name, char* out, size_t size) {
+    if (size) out[0] = 0;
+    if (strpbrk(name, "/\\:")) return -1;
+    char lower[64];
+    size_t n = 0;
+    for (; n < sizeof lower - 1 && name[n]; n++) {
+        char c = name[n];
+        lower[n] = (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
+    }
+    lower[n] = 0;
+    int written = snprintf(out, size, "%s/%s%s", saves_dir, HOST_PREFIX, lower);
+    if (written < 0 || (size_t)written >= size) {
+        if (size) out[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
+void nvr_write_host_file(int index) {
+    if (running_ahead || !valid_index(index) || !nvr_files[index].in_use) return;
+    const nvr_file& f = nvr_files[index];
+    char path[600], temp[600];
+    if (nvr_host_path(f.name, path, sizeof path) != 0) return;
+    if (saves_path(temp, sizeof temp, HOST_TEMP_NAME) != 0) return;
+    FILE* out = fopen(temp, "wb");
+    if (!out) return;
+    bool ok = f.size == 0 || fwrite(f.data, 1, f.size, out) == f.size;
+    if (fclose(out) != 0) ok = false;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) std::filesystem::remove(temp, ec);
+}
+
+u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
+    if (!valid_index(index)) return E_BPNUM;
+    nvr_file& f = nvr_files[index];
+    if ((u64)offset + count > NVR_MAX_FILE_SIZE) return E_MEMFUL;
+    u32 end = offset + count;
+    if (end > f.size) {
+        if (!reserve(f, end)) return E_MEMFUL;
+        if (offset > f.size) memset(f.data + f.size, 0, offset - f.size);
+        f.size = end;
+    }
+    if (count) memcpy(f.data + offset, bytes, count);
+    return 0;
+}
+
+// Loads every "nvr_*" host file of the saves folder into a free slot.
+void nvr_load_host_files() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(saves_dir), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string file;
+        try {
+            file = it->path().filename().string();
+        } catch (const std::exception&) {
+            continue;  // a name this build cannot spell
+        }
+        if (file.compare(0, HOST_PREFIX_LENGTH, HOST_PREFIX) != 0 || file.size() == HOST_PREFIX_LENGTH) continue;
+        char path[600];
+        if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
+        FILE* in = fopen(path, "rb");
+        if (!in) continue;
+        int index = -1;
+        for (int i = 0; index < 0 && i < NVR_MAX_FILES; i++)
+            if (!nvr_files[i].in_use) index = i;
+        if (index < 0) {
+            fclose(in);
+            continue;
+        }
+        nvr_file& f = nvr_files[index];
+        u8 chunk[4096];
+        size_t n;
+        bool ok = true;
+        while (ok && (n = fread(chunk, 1, sizeof chunk, in)) > 0) ok = nvr_write_bytes(index, f.size, chunk, (u32)n) == 0;
+        fclose(in);
+        if (!ok) {
+            log_msg(1, "NVR host file %s is larger than %u bytes: not loaded", path, NVR_MAX_FILE_SIZE);
+            nvr_release(index);
+            continue;
+        }
+        f.in_use = 1;
+        set_name(f, file.c_str() + HOST_PREFIX_LENGTH);
+    }
+}

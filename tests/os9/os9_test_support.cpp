@@ -1,0 +1,116 @@
+// The kernel test machine (see os9_test_support.h).
+#include "tests/os9/os9_test_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "disc/disc.h"
+#include "tools/mkdisc/mkdisc.h"
+
+namespace {
+
+int machine_count = 0;
+
+}  // namespace
+
+void os9_test::SetUp() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!m68k_memory) {
+        m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
+        ASSERT_NE(m68k_memory, nullptr);
+        build_dispatch_table();
+    } else {
+        memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
+    }
+    memset(&m68k, 0, sizeof m68k);
+    m68k.insn_deadline = INT64_MAX;
+    expected_a5 = 0;
+    log_level = 1;
+    headless = 1;
+    running_ahead = 0;
+    run_ahead_abort = 0;
+    frame_ready = 0;
+    use_interpreter = 1;
+    os9_exit_handler = nullptr;
+
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string("os9_") + std::to_string(getpid()) + "_" + std::to_string(machine_count++);
+    saves = std::filesystem::temp_directory_path() / leaf;
+    std::filesystem::remove_all(saves);
+    std::filesystem::create_directories(saves);
+    snprintf(saves_dir, sizeof saves_dir, "%s", saves.string().c_str());
+    log_path = saves.parent_path() / (leaf + ".log");
+    log_file = fopen(log_path.string().c_str(), "w+");
+    ASSERT_NE(log_file, nullptr) << info->name();
+
+    disc_close_image();
+    os9_init();
+}
+
+void os9_test::TearDown() {
+    disc_close_image();
+    if (log_file) fclose(log_file);
+    log_file = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(saves, ec);
+    std::filesystem::remove(log_path, ec);
+}
+
+u32 os9_test::put_text(u32 address, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); i++) m68k_write8(address + (u32)i, i < text.size() ? (u8)text[i] : 0);
+    return address;
+}
+
+std::string os9_test::log_text() {
+    fflush(log_file);
+    std::ifstream in(log_path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int os9_test::log_count(const std::string& text) {
+    std::string all = log_text();
+    int n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) n++;
+    return n;
+}
+
+void os9_test::open_disc(const std::vector<std::pair<std::string, std::vector<u8>>>& files) {
+    mkdisc_image image;
+    for (const auto& [name, bytes] : files) mkdisc_add_file(image, MKDISC_ROOT, name, bytes, MKDISC_ATTR_EXEC);
+    std::filesystem::path bin = saves.parent_path() / (saves.filename().string() + ".bin");
+    ASSERT_EQ(mkdisc_write(image, bin.string()), 0);
+    disc_close_image();
+    ASSERT_EQ(disc_open_image(bin.string().c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove(bin, ec);  // the image stays open
+}
+
+std::string os9_test::saves_file(const std::string& name, bool* exists) {
+    std::ifstream in(saves / name, std::ios::binary);
+    if (exists) *exists = (bool)in;
+    if (!in) return "";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void os9_test::write_saves_file(const std::string& name, const std::string& bytes) {
+    std::ofstream out(saves / name, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<u8> test_module(const std::string& name, u32 mem, u32 stack) {
+    mkmodule_spec spec;
+    spec.name = name;
+    spec.code = {0x4E, 0x71, 0x4E, 0x75};  // nop; rts
+    spec.mem = mem;
+    spec.stack = stack;
+    return mkmodule_build(spec);
+}

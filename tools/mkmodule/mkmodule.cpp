@@ -1,0 +1,98 @@
+// OS-9 module packing: header fields big-endian at their fixed offsets.
+#include "tools/mkmodule/mkmodule.h"
+
+#include <map>
+
+namespace {
+
+void put16(std::vector<uint8_t>& m, size_t at, uint32_t v) {
+    m[at] = (uint8_t)(v >> 8);
+    m[at + 1] = (uint8_t)v;
+}
+void put32(std::vector<uint8_t>& m, size_t at, uint32_t v) {
+    put16(m, at, v >> 16);
+    put16(m, at + 2, v);
+}
+void append16(std::vector<uint8_t>& m, uint32_t v) {
+    m.push_back((uint8_t)(v >> 8));
+    m.push_back((uint8_t)v);
+}
+void append32(std::vector<uint8_t>& m, uint32_t v) {
+    append16(m, v >> 16);
+    append16(m, v);
+}
+// Grows then copies (GCC 12 warns falsely about insert at the end here).
+void append_bytes(std::vector<uint8_t>& m, const uint8_t* bytes, size_t n) {
+    size_t at = m.size();
+    m.resize(at + n);
+    for (size_t i = 0; i < n; i++) m[at + i] = bytes[i];
+}
+void align(std::vector<uint8_t>& m, size_t to) {
+    while (m.size() % to) m.push_back(0);
+}
+
+// One relocation list: groups of {high, count, lows...}, ended by count 0.
+void append_list(std::vector<uint8_t>& m, const std::vector<uint32_t>& offsets) {
+    std::map<uint32_t, std::vector<uint32_t>> groups;
+    for (uint32_t o : offsets) groups[o >> 16].push_back(o & 0xFFFF);
+    for (const auto& [high, lows] : groups) {
+        append16(m, high);
+        append16(m, (uint32_t)lows.size());
+        for (uint32_t low : lows) append16(m, low);
+    }
+    append16(m, 0);
+    append16(m, 0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> mkmodule_build(const mkmodule_spec& spec) {
+    std::vector<uint8_t> m(MKMODULE_HEADER_SIZE, 0);
+    append_bytes(m, spec.code.data(), spec.code.size());
+    align(m, 2);
+    uint32_t name_offset = (uint32_t)m.size();
+    append_bytes(m, reinterpret_cast<const uint8_t*>(spec.name.data()), spec.name.size());
+    m.push_back(0);
+    align(m, 4);
+    uint32_t idata_offset = 0;
+    if (spec.has_idata) {
+        idata_offset = (uint32_t)m.size();
+        append32(m, spec.idata_offset);
+        append32(m, (uint32_t)spec.idata.size());
+        append_bytes(m, spec.idata.data(), spec.idata.size());
+        align(m, 4);
+    }
+    uint32_t irefs_offset = 0;
+    if (spec.force_irefs || !spec.code_refs.empty() || !spec.data_refs.empty()) {
+        irefs_offset = (uint32_t)m.size();
+        append_list(m, spec.code_refs);
+        append_list(m, spec.data_refs);
+    }
+    // Room for the CRC a real module ends with; nothing checks it.
+    m.resize(m.size() + 4, 0);
+
+    put16(m, 0x00, 0x4AFC);
+    put16(m, 0x02, 1);  // system revision
+    put32(m, 0x04, (uint32_t)m.size());
+    put32(m, 0x0C, name_offset);
+    put16(m, 0x10, 0x0555);  // access: read and execute for all
+    m[0x12] = spec.type;
+    m[0x13] = spec.lang;
+    m[0x14] = spec.attr;
+    m[0x15] = spec.revs;
+    put32(m, 0x30, spec.exec);
+    put32(m, 0x38, spec.mem);
+    put32(m, 0x3C, spec.stack);
+    put32(m, 0x40, idata_offset);
+    put32(m, 0x44, irefs_offset);
+    return m;
+}
+
+std::vector<uint8_t> mkmodule_concat(const std::vector<std::vector<uint8_t>>& modules) {
+    std::vector<uint8_t> file;
+    for (const auto& m : modules) {
+        align(file, 4);
+        append_bytes(file, m.data(), m.size());
+    }
+    return file;
+}
