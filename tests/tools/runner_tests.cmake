@@ -49,6 +49,8 @@ function(runner_tests prefix runner emulator)
   runner_case(status_stack STATUS 42 ARGS --stack 0x2A0000 ${img}/entry.bin)
   runner_case(status_pc STATUS 101 ARGS --pc 0x10020 ${img}/entry.bin)
   runner_case(status_load STATUS 102 ARGS --load 0x20000 --pc 0x20020 ${img}/entry.bin)
+  # A status of 256 must not read as success where exit codes have 8 bits.
+  runner_case(status_above_255 STATUS 255 ARGS --stack 0x1000000 ${img}/entry.bin)
 
   # --regs shows the registers where F$Exit ended the program, and the clock
   # counts every instruction once.

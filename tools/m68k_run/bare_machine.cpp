@@ -92,7 +92,9 @@ u32 os9_syscall(u32 code, u32 next_address) {
             return PC_CHILD_EXITED;
         }
         fflush(stdout);
-        exit((int)status);
+        // A host exit code keeps only 8 bits on Linux, where 256 would read
+        // as success: larger statuses end the process with 255.
+        exit(status > 255 ? 255 : (int)status);
     }
     case I_WRITE:
     case I_WRITLN: {
