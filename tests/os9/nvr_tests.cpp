@@ -1,0 +1,134 @@
+// NVR files and the boot: host files loaded at start, the generated csd
+// file, mirroring to host files, and what running ahead suppresses.
+#include <cstdio>
+
+#include "tests/os9/os9_test_support.h"
+
+namespace {
+
+const std::string CSD =
+    "0::RV=\"1.1\":\r1:/cd:SP#27:\r2:/ap:AD#27:\r3:/vid:PL#2:LI=\"525\":TV:\r4:/nvr:SZ#8:\r5:/ptr:CL=\"d\":\r"
+    "6:CDDRIVE:SK#3:\r8:MONITOR:LI=\"525\":\r90:/mv:\r91:/ma:\r";
+
+class nvr_test : public os9_test {
+protected:
+    std::string contents(int index) {
+        const nvr_file& f = nvr_files[index];
+        return f.size ? std::string((const char*)f.data, f.size) : std::string();
+    }
+    int files_in_use() {
+        int n = 0;
+        for (const auto& f : nvr_files) n += f.in_use != 0;
+        return n;
+    }
+};
+
+TEST_F(nvr_test, BootWithoutHostFiles) {
+    ASSERT_EQ(CSD.size(), 144u);
+    EXPECT_EQ(files_in_use(), 1);
+    int csd = nvr_find("CSD");
+    ASSERT_GE(csd, 0);
+    EXPECT_EQ(contents(csd), CSD);
+    EXPECT_EQ(saves_file("nvr_csd"), CSD);
+    EXPECT_EQ(os9_current_process, &os9_processes[0]);
+    EXPECT_EQ(os9_processes[0].pid, 1u);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(os9_paths[i].type, PATH_CONSOLE);
+    EXPECT_EQ(os9_paths[3].type, PATH_FREE);
+    EXPECT_EQ(os9_free_list->start, OS9_HEAP_START);
+    EXPECT_EQ(os9_free_list->size, OS9_HEAP_SIZE);
+}
+
+TEST_F(nvr_test, HostFilesComeBackAtTheNextBoot) {
+    write_saves_file("nvr_Scores", std::string("\0\1\2hi", 5));
+    write_saves_file("nvr_csd", "stale");
+    write_saves_file("nvr_", "no name");
+    write_saves_file("other", "not an NVR file");
+    write_saves_file("tmp_nvr.bin", "a leftover");
+    os9_init();
+    EXPECT_EQ(files_in_use(), 2);
+    int scores = nvr_find("scores");
+    ASSERT_GE(scores, 0);
+    EXPECT_STREQ(nvr_files[scores].name, "Scores");
+    EXPECT_EQ(contents(scores), std::string("\0\1\2hi", 5));
+    EXPECT_EQ(saves_file("nvr_csd"), CSD);
+    u8 byte = '!';
+    nvr_write_bytes(scores, 5, &byte, 1);
+    nvr_write_host_file(scores);
+    EXPECT_EQ(saves_file("nvr_scores"), std::string("\0\1\2hi!", 6));
+}
+
+TEST_F(nvr_test, ThirtyTwoHostFilesLeaveNoRoomForCsd) {
+    std::filesystem::remove(saves / "nvr_csd");  // left by the first boot
+    for (int i = 0; i < 33; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "nvr_f%02d", i);
+        write_saves_file(name, name);
+    }
+    os9_init();
+    EXPECT_EQ(files_in_use(), 32);
+    EXPECT_EQ(nvr_find("csd"), -1);
+    EXPECT_EQ(nvr_create("new"), -1);
+}
+
+TEST_F(nvr_test, OversizedHostFileIsSkipped) {
+    write_saves_file("nvr_huge", std::string(NVR_MAX_FILE_SIZE + 1, 'h'));
+    os9_init();
+    EXPECT_EQ(nvr_find("huge"), -1);
+    EXPECT_EQ(files_in_use(), 1);
+    EXPECT_EQ(log_count("is larger than"), 1);
+}
+
+TEST_F(nvr_test, WriteBytesFillsGapsWithZeros) {
+    int f = nvr_create("gap");
+    const u8 bytes[] = {7, 8, 9};
+    EXPECT_EQ(nvr_write_bytes(f, 10, bytes, 3), 0u);
+    EXPECT_EQ(contents(f), std::string(10, '\0') + "\7\10\11");
+    EXPECT_EQ(nvr_write_bytes(f, 0xFFFFFFFE, bytes, 3), E_MEMFUL);
+    EXPECT_EQ(nvr_files[f].size, 13u);
+    f = nvr_create("GAP");  // the same file, emptied
+    EXPECT_EQ(nvr_files[f].size, 0u);
+    EXPECT_EQ(saves_file("nvr_gap", nullptr), "");
+}
+
+TEST_F(nvr_test, RunningAheadWritesNoHostFile) {
+    int f = nvr_create("ahead");
+    const u8 bytes[] = {'n', 'e', 'w'};
+    running_ahead = 1;
+    nvr_write_bytes(f, 0, bytes, 3);
+    nvr_write_host_file(f);
+    EXPECT_EQ(nvr_create("fresh"), f + 1);
+    running_ahead = 0;
+    EXPECT_EQ(contents(f), "new");
+    EXPECT_EQ(saves_file("nvr_ahead"), "");
+    bool exists = true;
+    saves_file("nvr_fresh", &exists);
+    EXPECT_FALSE(exists);
+}
+
+TEST_F(nvr_test, HostPaths) {
+    char out[600];
+    EXPECT_EQ(nvr_host_path("MiXed", out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), std::string(saves_dir) + "/nvr_mixed");
+    std::string long_name(70, 'L');
+    EXPECT_EQ(nvr_host_path(long_name.c_str(), out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), std::string(saves_dir) + "/nvr_" + std::string(63, 'l'));
+    for (const char* bad : {"a/b", "a\\b", "c:", ".."  "/x"}) {
+        EXPECT_EQ(nvr_host_path(bad, out, sizeof out), -1) << bad;
+        EXPECT_STREQ(out, "");
+    }
+    EXPECT_EQ(nvr_host_path("fits", out, 8), -1);
+}
+
+TEST_F(nvr_test, ReplacedHostFileLeavesNoTemporaryFile) {
+    int f = nvr_create("swap");
+    const u8 bytes[] = {'1', '2'};
+    nvr_write_bytes(f, 0, bytes, 2);
+    nvr_write_host_file(f);
+    nvr_write_bytes(f, 0, bytes + 1, 1);
+    nvr_write_host_file(f);
+    EXPECT_EQ(saves_file("nvr_swap"), "22");
+    for (const auto& entry : std::filesystem::directory_iterator(saves))
+        EXPECT_EQ(entry.path().filename().string().rfind("nvr_", 0), 0u) << entry.path();
+}
+
+}  // namespace
