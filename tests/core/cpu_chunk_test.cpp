@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/core.h"
@@ -100,6 +102,7 @@ struct short_case {
     size_t size;
     bool registers_loaded;  // else the block is zero-filled
 };
+void PrintTo(const short_case& c, std::ostream* os) { *os << c.size << " bytes"; }
 
 class ShortStreamTest : public ::testing::TestWithParam<short_case> {};
 
@@ -118,6 +121,7 @@ TEST_P(ShortStreamTest, ZeroFillsWhatIsMissingAndSetsError) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShortStreamTest,
                          ::testing::Values(short_case{0, false}, short_case{50, false}, short_case{103, false},
-                                           short_case{104, true}, short_case{107, true}));
+                                           short_case{104, true}, short_case{107, true}),
+                         [](const auto& info) { return "bytes_" + std::to_string(info.param.size); });
 
 }  // namespace

@@ -3,6 +3,9 @@
 // translation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/core.h"
@@ -40,6 +43,7 @@ struct resolve_case {
     u32 address_after;
     i64 clock_added;
 };
+void PrintTo(const resolve_case& c, std::ostream* os) { *os << c.name; }
 
 class ResolveTest : public DispatchTest, public ::testing::WithParamInterface<resolve_case> {};
 
@@ -155,6 +159,7 @@ struct unrecompiled_case {
     u32 pc;
     const char* report;
 };
+void PrintTo(const unrecompiled_case& c, std::ostream* os) { *os << c.name; }
 
 class UnrecompiledJumpTest : public DispatchTest, public ::testing::WithParamInterface<unrecompiled_case> {};
 
@@ -237,6 +242,7 @@ struct name_case {
     u32 address;
     const char* name;
 };
+void PrintTo(const name_case& c, std::ostream* os) { *os << std::hex << c.address; }
 
 class RoutineNameTest : public ::testing::TestWithParam<name_case> {};
 
@@ -252,6 +258,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoutineNameTest,
                                            // two records at 010060: the later one
                                            name_case{0x10060, "self_call"}, name_case{0x10061, "self_call"},
                                            name_case{0x10078, "tail_100%_%s%n"},
-                                           name_case{0xFFFFFFFF, "tail_100%_%s%n"}));
+                                           name_case{0xFFFFFFFF, "tail_100%_%s%n"}),
+                         [](const auto& info) {
+                             char name[16];
+                             snprintf(name, sizeof name, "at_%x", info.param.address);
+                             return std::string(name);
+                         });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -35,6 +36,7 @@ struct level_case {
     i32 level;
     bool written;
 };
+void PrintTo(const level_case& c, std::ostream* os) { *os << "running_ahead " << c.running_ahead << ", level " << c.level; }
 
 class LogLevelTest : public LogTest, public ::testing::WithParamInterface<level_case> {};
 
@@ -46,12 +48,17 @@ TEST_P(LogLevelTest, RunningAheadMutesAllButLevelZero) {
 INSTANTIATE_TEST_SUITE_P(Cases, LogLevelTest,
                          ::testing::Values(level_case{0, 0, true}, level_case{0, 1, true}, level_case{0, 2, true},
                                            level_case{1, 0, true}, level_case{1, 1, false},
-                                           level_case{1, 2, false}, level_case{7, 1, false}));
+                                           level_case{1, 2, false}, level_case{7, 1, false}),
+                         [](const auto& info) {
+                             return "ahead_" + std::to_string(info.param.running_ahead) + "_level_" +
+                                    std::to_string(info.param.level);
+                         });
 
 struct length_case {
     size_t length;
     size_t written;
 };
+void PrintTo(const length_case& c, std::ostream* os) { *os << c.length << " characters"; }
 
 class LogLengthTest : public LogTest, public ::testing::WithParamInterface<length_case> {};
 
@@ -63,7 +70,8 @@ TEST_P(LogLengthTest, LongMessageIsCutTo1023Characters) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogLengthTest,
                          ::testing::Values(length_case{1022, 1022}, length_case{1023, 1023},
-                                           length_case{1024, 1023}, length_case{2000, 1023}));
+                                           length_case{1024, 1023}, length_case{2000, 1023}),
+                         [](const auto& info) { return "length_" + std::to_string(info.param.length); });
 
 TEST_F(LogTest, MessageFromDataIsNeverAFormat) {
     EXPECT_EQ(logged(1, "100% done %s %d %n %%"), "100% done %s %d %n %%\n");
@@ -79,12 +87,13 @@ TEST_F(LogTest, LogFileGetsTheSameLinesFlushedAtOnce) {
     running_ahead = 1;
     log_msg(1, "muted");
     log_msg(0, "level %06x", 0x1234);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "first 1\nsecond line\nlevel 001234\n");
-    // Read back while the log is still open: every line is already flushed.
+    // Read back while the log is still open, before anything else flushes
+    // the streams: every line is already in the file.
     std::ifstream in(path);
     std::stringstream content;
     content << in.rdbuf();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "first 1\nsecond line\nlevel 001234\n");
     EXPECT_EQ(content.str(), err);
     std::filesystem::remove(path);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/core.h"
@@ -125,6 +127,7 @@ struct equivalence_case {
     i64 first_deadline;
     i64 step;
 };
+void PrintTo(const equivalence_case& c, std::ostream* os) { *os << c.name; }
 
 class EquivalenceTest : public MixedCodeTest, public ::testing::WithParamInterface<equivalence_case> {
 protected:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "core/core.h"
 #include "tests/core/kernel_double.h"
@@ -95,6 +97,7 @@ struct depth_case {
     int main_fields;
     int nested_fields;
 };
+void PrintTo(const depth_case& c, std::ostream* os) { *os << "depth " << c.depth_before; }
 
 class NestedLoopTest : public RunLoopTest, public ::testing::WithParamInterface<depth_case> {};
 
@@ -119,7 +122,8 @@ TEST_P(NestedLoopTest, RunsUntilTheChildExits) {
 
 // Depth 0 before: the loop itself is the only one (depth 1, main fields).
 INSTANTIATE_TEST_SUITE_P(Depths, NestedLoopTest,
-                         ::testing::Values(depth_case{0, 2, 0}, depth_case{1, 0, 2}, depth_case{2, 0, 2}));
+                         ::testing::Values(depth_case{0, 2, 0}, depth_case{1, 0, 2}, depth_case{2, 0, 2}),
+                         [](const auto& info) { return "depth_before_" + std::to_string(info.param.depth_before); });
 
 TEST_F(RunLoopTest, NestedLoopWithTheFlagSetRunsNothing) {
     i32 flag = 1;

@@ -4,6 +4,9 @@
 // nested translated calls, the A5 guard and the bad-entry report.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "core/core.h"
 #include "tests/core/kernel_double.h"
 #include "tests/core/run_outcome.h"
@@ -58,6 +61,7 @@ struct deadline_case {
     u32 sum;         // D1: the passes made before it
     u32 counter;     // D0.w
 };
+void PrintTo(const deadline_case& c, std::ostream* os) { *os << c.name; }
 
 class DeadlineExitTest : public ContractTest, public ::testing::WithParamInterface<deadline_case> {};
 
@@ -101,6 +105,7 @@ struct resume_case {
     i64 first_deadline;
     i64 step;  // each event puts the next deadline this far ahead
 };
+void PrintTo(const resume_case& c, std::ostream* os) { *os << c.count << " passes, deadline " << c.first_deadline << " + " << c.step; }
 
 class ResumeTest : public ContractTest, public ::testing::WithParamInterface<resume_case> {};
 
@@ -126,7 +131,12 @@ TEST_P(ResumeTest, RunInterruptedByTimedEventsEndsLikeOneWithout) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumeTest,
                          ::testing::Values(resume_case{1, 0, 1}, resume_case{3, 5, 2}, resume_case{10, 0, 1},
-                                           resume_case{10, 9, 7}, resume_case{200, 100, 33}));
+                                           resume_case{10, 9, 7}, resume_case{200, 100, 33}),
+                         [](const auto& info) {
+                             return "count_" + std::to_string(info.param.count) + "_first_deadline_" +
+                                    std::to_string(info.param.first_deadline) + "_step_" +
+                                    std::to_string(info.param.step);
+                         });
 
 struct trap_case {
     const char* name;
@@ -134,6 +144,7 @@ struct trap_case {
     int call;  // the system call (1st or 2nd) that does not come back in line
     u32 result;
 };
+void PrintTo(const trap_case& c, std::ostream* os) { *os << c.name; }
 
 class TrapResultTest : public ContractTest, public ::testing::WithParamInterface<trap_case> {};
 
@@ -170,6 +181,7 @@ struct sleep_case {
     int call;
     u32 pcs[4];  // m68k.pc after each of four steps
 };
+void PrintTo(const sleep_case& c, std::ostream* os) { *os << c.name; }
 
 class SleepTest : public ContractTest, public ::testing::WithParamInterface<sleep_case> {};
 
@@ -235,6 +247,7 @@ struct bad_entry_case {
     u32 entry;
     const char* report;
 };
+void PrintTo(const bad_entry_case& c, std::ostream* os) { *os << c.name; }
 
 class BadEntryTest : public ContractTest, public ::testing::WithParamInterface<bad_entry_case> {};
 
