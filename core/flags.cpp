@@ -12,6 +12,14 @@ inline void set_nz(u32 r, u32 s) {
     m68k.ccr_z = r == 0;
 }
 
+// The flags of a shift that moved bits out: C and X from the last bit out.
+inline u32 shifted(u32 r, u32 c, u32 v_flag, u32 s) {
+    m68k.ccr_c = m68k.ccr_x = (u8)c;
+    m68k.ccr_v = (u8)v_flag;
+    set_nz(r, s);
+    return r;
+}
+
 // Count 0 of the AS, LS and RO shifts: the operand unchanged, C = V = 0.
 inline u32 count_zero(u32 v, u32 s) {
     m68k.ccr_c = 0;
@@ -34,10 +42,7 @@ u32 asr(u32 value, u32 count) {
         r = sign ? width_mask(S) : 0;
         c = sign;
     }
-    m68k.ccr_c = m68k.ccr_x = (u8)c;
-    m68k.ccr_v = 0;
-    set_nz(r, S);
-    return r;
+    return shifted(r, c, 0, S);
 }
 
 template <u32 S>
@@ -52,10 +57,7 @@ u32 lsl(u32 value, u32 count) {
         r = 0;
         c = count == S ? (v & 1) : 0;
     }
-    m68k.ccr_c = m68k.ccr_x = (u8)c;
-    m68k.ccr_v = 0;
-    set_nz(r, S);
-    return r;
+    return shifted(r, c, 0, S);
 }
 
 template <u32 S>
@@ -70,10 +72,7 @@ u32 lsr(u32 value, u32 count) {
         r = 0;
         c = count == S ? msb_of(v, S) : 0;
     }
-    m68k.ccr_c = m68k.ccr_x = (u8)c;
-    m68k.ccr_v = 0;
-    set_nz(r, S);
-    return r;
+    return shifted(r, c, 0, S);
 }
 
 template <u32 S>
@@ -109,10 +108,7 @@ u32 roxl(u32 value, u32 count) {
         v = ((v << 1) | x) & width_mask(S);
         x = out;
     }
-    m68k.ccr_c = m68k.ccr_x = (u8)x;
-    m68k.ccr_v = 0;
-    set_nz(v, S);
-    return v;
+    return shifted(v, x, 0, S);
 }
 
 template <u32 S>
@@ -124,10 +120,7 @@ u32 roxr(u32 value, u32 count) {
         v = (x << (S - 1)) | (v >> 1);
         x = out;
     }
-    m68k.ccr_c = m68k.ccr_x = (u8)x;
-    m68k.ccr_v = 0;
-    set_nz(v, S);
-    return v;
+    return shifted(v, x, 0, S);
 }
 
 }  // namespace
@@ -149,10 +142,7 @@ u32 m68k_asl(u32 value, u32 count, u32 width) {
         c = count == width ? (v & 1) : 0;
         overflow = v != 0;
     }
-    m68k.ccr_c = m68k.ccr_x = (u8)c;
-    m68k.ccr_v = (u8)overflow;
-    set_nz(r, width);
-    return r;
+    return shifted(r, c, overflow, width);
 }
 
 u32 m68k_asr_b(u32 v, u32 c) { return asr<8>(v, c); }
