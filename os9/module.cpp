@@ -73,6 +73,10 @@ os9_module_entry* os9_module_load(const char* name) {
     }
     const disc_file* file = disc_find_file(name);
     if (!file) return nullptr;
+    if (file->size > M68K_MEMORY_SIZE) {
+        log_msg(1, "module file '%s' (%u bytes) is larger than the 68000 memory", name, file->size);
+        return nullptr;
+    }
     u8* bytes = nullptr;
     u32 size = 0;
     if (disc_load_file(file, &bytes, &size) != 0) return nullptr;

@@ -52,8 +52,13 @@ void nvr_release(int index) {
 }
 
 int nvr_find(const char* name) {
+    // Names are kept cut to 63 characters, so a longer name is looked up
+    // cut the same way; otherwise a file created under it could never be
+    // found again.
+    char cut[sizeof nvr_files[0].name];
+    snprintf(cut, sizeof cut, "%s", name);
     for (int i = 0; i < NVR_MAX_FILES; i++)
-        if (nvr_files[i].in_use && os9_name_equal(nvr_files[i].name, name)) return i;
+        if (nvr_files[i].in_use && os9_name_equal(nvr_files[i].name, cut)) return i;
     return -1;
 }
 

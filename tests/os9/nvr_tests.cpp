@@ -1,6 +1,7 @@
 // NVR files and the boot: host files loaded at start, the generated csd
 // file, mirroring to host files, and what running ahead suppresses.
 #include <cstdio>
+#include <cstring>
 
 #include "tests/os9/os9_test_support.h"
 
@@ -76,6 +77,15 @@ TEST_F(nvr_test, OversizedHostFileIsSkipped) {
     EXPECT_EQ(nvr_find("huge"), -1);
     EXPECT_EQ(files_in_use(), 1);
     EXPECT_EQ(log_count("is larger than"), 1);
+}
+
+TEST_F(nvr_test, LongNamesAreFoundAgain) {
+    std::string name(70, 'n');
+    int f = nvr_create(name.c_str());
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(strlen(nvr_files[f].name), 63u);
+    EXPECT_EQ(nvr_find(name.c_str()), f);
+    EXPECT_EQ(nvr_create(name.c_str()), f);  // the same file, not a second one
 }
 
 TEST_F(nvr_test, WriteBytesFillsGapsWithZeros) {

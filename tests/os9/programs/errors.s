@@ -125,8 +125,40 @@ alarms:
     moveq #1, d1
     os9 F_Alarm
     ok 29
+
+    lea devices(pc), a4             | the drivers still to come answer
+    moveq #3, d7                    | every status code with E$UnkSvc
+device:
+    move.l a4, a0
+    moveq #1, d0
+    os9 I_Open
+    ok 30
+    move.l d0, d4
+    move.l a0, a4
+    addq.l #1, a4                   | past the 0 byte after the name
+    moveq #0x56, d1
+    os9 I_SetStt
+    err E_UnkSvc, 31
+    move.l d4, d0
+    moveq #0x59, d1
+    os9 I_GetStt
+    err E_UnkSvc, 32
+    move.l d4, d0
+    os9 I_Close
+    dbra d7, device
+    lea cdfile(pc), a0              | no CD file manager yet: no CD file
+    moveq #1, d0
+    os9 I_Open
+    err E_PNNF, 33
     program_end
 
+devices:
+    .asciz "/vid"
+    .asciz "/ptr"
+    .asciz "/ap"
+    .asciz "/mv"
+cdfile:
+    .asciz "os9_errors"
 unknown:
     .asciz "/unknown"
 mv1:
