@@ -1,0 +1,321 @@
+// The interpreter's run loop: the clock, deadline exits at backward
+// branches, leaving towards the translated window, calls into translated
+// code, system calls and the note line.
+#include <string>
+
+#include "tests/core/interp_test_support.h"
+
+namespace {
+
+// ---- the clock ----
+
+class interp_clock : public interp_test {};
+
+TEST_F(interp_clock, every_instruction_counts_one) {
+    for (i32 forced : {0, 1}) {
+        reset_machine();
+        use_interpreter = forced;
+        m68k.insn_count = 1000;
+        EXPECT_EQ(interp_run(program("straight_line")), PROGRAM_EXITED);
+        EXPECT_EQ(m68k.insn_count, 1006) << "use_interpreter " << forced;
+        EXPECT_EQ(m68k.d[0], 6u);
+    }
+}
+
+TEST_F(interp_clock, interpreted_call_counts_every_instruction) {
+    EXPECT_EQ(interp_run(program("bsr_interpreted")), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.insn_count, 4);
+    EXPECT_EQ(m68k.d[4], 3u);
+    EXPECT_EQ(m68k.a[7], TEST_STACK_TOP);
+}
+
+// JSR and table_leaf's two instructions, which the translated function
+// counts itself, then MOVEQ and F$Exit.
+TEST_F(interp_clock, translated_callee_counts_its_own) {
+    EXPECT_EQ(interp_run(program("jsr_translated")), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.insn_count, 1 + 2 + 1 + 1);
+    EXPECT_EQ(m68k.d[4], 1u);
+    EXPECT_EQ(m68k.d[2], 7u) << "interpretation goes on after the JSR";
+    EXPECT_EQ(m68k.a[7], TEST_STACK_TOP);
+    EXPECT_EQ(m68k_read32(TEST_STACK_TOP - 4), program("jsr_translated") + 6) << "the pushed return address";
+}
+
+// ---- deadline exits ----
+
+class interp_deadline : public interp_test {};
+
+TEST_F(interp_deadline, loop_without_deadline_runs_to_the_end) {
+    EXPECT_EQ(interp_run(program("countdown")), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.insn_count, 20);
+    EXPECT_EQ(m68k.event_pending, 0);
+}
+
+// The clock starts at 100: MOVEQ is 101, the first taken BNE 103, the
+// second 105. The exit returns the loop head without running any of it.
+TEST_F(interp_deadline, backward_branch_exits_once_the_deadline_is_reached) {
+    struct {
+        i64 deadline;
+        i64 exit_clock;
+        u32 d0;
+    } cases[] = {
+        {103, 103, 8},  // a deadline equal to the clock exits
+        {104, 105, 7},
+        {105, 105, 7},
+        {0, 103, 8},  // long past: the first backward branch exits
+    };
+    for (const auto& t : cases) {
+        reset_machine();
+        m68k.insn_count = 100;
+        m68k.insn_deadline = t.deadline;
+        EXPECT_EQ(interp_run(program("countdown")), program("countdown_loop")) << "deadline " << t.deadline;
+        EXPECT_EQ(m68k.event_pending, 1);
+        EXPECT_EQ(m68k.insn_count, t.exit_clock) << "deadline " << t.deadline;
+        EXPECT_EQ(m68k.d[0], t.d0) << "deadline " << t.deadline;
+
+        // Resumed at the loop head, the loop finishes with the same total.
+        m68k.event_pending = 0;
+        m68k.insn_deadline = INT64_MAX;
+        EXPECT_EQ(interp_run(program("countdown_loop")), PROGRAM_EXITED);
+        EXPECT_EQ(m68k.insn_count, 120);
+        EXPECT_EQ(m68k.event_pending, 0);
+    }
+}
+
+TEST_F(interp_deadline, branch_to_itself_returns_its_own_address) {
+    m68k.insn_count = 50;
+    m68k.insn_deadline = 51;
+    EXPECT_EQ(interp_run(program("self_branch")), program("self_branch"));
+    EXPECT_EQ(m68k.insn_count, 51);
+    EXPECT_EQ(m68k.event_pending, 1);
+}
+
+// The deadline is read again after the instruction, which may have called
+// out: here the system call in the loop moves it.
+TEST_F(interp_deadline, deadline_moved_by_a_call_is_seen) {
+    ik.deadline_from_call = 1;
+    EXPECT_EQ(interp_run(program("syscall_loop")), program("syscall_loop_head"));
+    EXPECT_EQ(m68k.insn_count, 4);
+    EXPECT_EQ(m68k.event_pending, 1);
+    EXPECT_EQ(m68k.d[0], 1u);
+}
+
+TEST_F(interp_deadline, taken_dbra_backward_exits) {
+    m68k.insn_deadline = 0;
+    EXPECT_EQ(interp_run(program("dbra_taken")), program("dbra_taken_loop"));
+    EXPECT_EQ(m68k.event_pending, 1);
+    EXPECT_EQ(m68k.insn_count, 2);
+    EXPECT_EQ(m68k.d[1], 2u);
+
+    // Resumed without a deadline, the last DBRA falls through.
+    m68k.event_pending = 0;
+    m68k.insn_deadline = INT64_MAX;
+    EXPECT_EQ(interp_run(program("dbra_taken_loop")), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.insn_count, 6);
+    EXPECT_EQ(m68k.d[1], 0xFFFFu);
+    EXPECT_EQ(m68k.event_pending, 0);
+}
+
+TEST_F(interp_deadline, jmp_pc_relative_backward_exits) {
+    m68k.insn_deadline = 0;
+    EXPECT_EQ(interp_run(program("jmp_pc_to_itself")), program("jmp_pc_to_itself"));
+    EXPECT_EQ(m68k.event_pending, 1);
+    EXPECT_EQ(m68k.insn_count, 1);
+}
+
+// With the deadline long past, none of these reaches a deadline exit.
+TEST_F(interp_deadline, no_exit_without_a_taken_backward_branch) {
+    struct {
+        const char* label;
+        i64 clock;
+        u32 d1;
+    } cases[] = {
+        {"forward_branches", 6, 0},       // BRA, Bcc and DBcc taken forward
+        {"dbra_runs_out", 3, 0xFFFF},     // the counter reaches FFFF
+        {"dbeq_condition_true", 3, 0},    // the condition holds
+        {"jmp_an_backward", 3, 0},        // JMP (An) is not a branch
+    };
+    for (const auto& t : cases) {
+        reset_machine();
+        m68k.insn_deadline = 0;
+        EXPECT_EQ(interp_run(program(t.label)), PROGRAM_EXITED) << t.label;
+        EXPECT_EQ(m68k.event_pending, 0) << t.label;
+        EXPECT_EQ(m68k.insn_count, t.clock) << t.label;
+        EXPECT_EQ(m68k.d[1], t.d1) << t.label;
+    }
+}
+
+// ---- leaving towards the translated window ----
+
+class interp_window : public interp_test {};
+
+TEST_F(interp_window, entry_inside_the_window_returns_at_once) {
+    for (u32 address : {FX_WINDOW_START, FX_TABLE_LEAF, FX_TABLE_LEAF + 1, FX_WINDOW_END - 1}) {
+        reset_machine();
+        m68k.insn_count = 77;
+        EXPECT_EQ(interp_run(address), address);
+        EXPECT_EQ(m68k.insn_count, 77) << std::hex << address;
+        EXPECT_EQ(m68k.d[4], 0u);
+        EXPECT_TRUE(ik.calls.empty());
+    }
+}
+
+// Just outside the window's ends the interpreter runs the code.
+TEST_F(interp_window, window_bounds) {
+    for (u32 address : {FX_WINDOW_START - 4, FX_WINDOW_END}) {
+        reset_machine();
+        poke_words(address, {0x4E40, OS9_F_EXIT});
+        EXPECT_EQ(interp_run(address), PROGRAM_EXITED) << std::hex << address;
+        EXPECT_EQ(m68k.insn_count, 1);
+    }
+}
+
+// Under --interp the window's code is interpreted: table_leaf's own
+// instructions (ADDQ.L #1,D4; RTS) run and return to the pushed address.
+TEST_F(interp_window, forced_interpreter_runs_the_window) {
+    use_interpreter = 1;
+    push_return_address(program("jmp_an_target"));
+    EXPECT_EQ(interp_run(FX_TABLE_LEAF), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.d[4], 1u);
+    EXPECT_EQ(m68k.insn_count, 3);
+}
+
+TEST_F(interp_window, rts_into_the_window_leaves) {
+    push_return_address(FX_TABLE_LEAF);
+    EXPECT_EQ(interp_run(program("rts_from_stack")), FX_TABLE_LEAF);
+    EXPECT_EQ(m68k.insn_count, 1);
+    EXPECT_EQ(m68k.a[7], TEST_STACK_TOP);
+    EXPECT_EQ(m68k.d[4], 0u) << "the translated routine is left to the run loop";
+}
+
+TEST_F(interp_window, jmp_into_the_window_leaves) {
+    EXPECT_EQ(interp_run(program("jmp_translated")), FX_TABLE_LEAF);
+    EXPECT_EQ(m68k.insn_count, 1);
+    EXPECT_EQ(m68k.d[4], 0u);
+}
+
+// BSR.W from just below the window to table_leaf goes through call_68k too.
+TEST_F(interp_window, bsr_into_the_window_calls_the_translation) {
+    const u32 at = FX_WINDOW_START - 0x10;
+    poke_words(at, {0x6100, (u16)(FX_TABLE_LEAF - (at + 2)), 0x4E40, OS9_F_EXIT});
+    EXPECT_EQ(interp_run(at), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.d[4], 1u);
+    EXPECT_EQ(m68k.insn_count, 4);
+    EXPECT_EQ(m68k.a[7], TEST_STACK_TOP);
+}
+
+// syscall_leaf's F$Sleep answers: in line, the routine returns and the
+// interpreter goes on; otherwise the result leaves the interpreter at once,
+// with syscall_leaf's return address still pushed.
+TEST_F(interp_window, jsr_into_the_window_leaves_unless_the_callee_returns) {
+    struct {
+        u32 answer;  // 0: in line
+        u32 result;
+        i64 clock;
+        u32 d2;
+    } cases[] = {
+        {0, PROGRAM_EXITED, 5, 7},
+        {PC_SLEEPING, PC_SLEEPING, 2, 0},
+        {PC_CHILD_EXITED, PC_CHILD_EXITED, 2, 0},
+        {0x2468AC, 0x2468AC, 2, 0},  // a signal handler's entry
+    };
+    for (const auto& t : cases) {
+        reset_machine();
+        if (t.answer) ik.answers[FX_TRAP_CODE] = t.answer;
+        EXPECT_EQ(interp_run(program("jsr_translated_syscall")), t.result) << std::hex << t.answer;
+        EXPECT_EQ(m68k.insn_count, t.clock) << std::hex << t.answer;
+        EXPECT_EQ(m68k.d[2], t.d2) << std::hex << t.answer;
+        ASSERT_GE(ik.calls.size(), 1u);
+        EXPECT_EQ(ik.calls[0].code, FX_TRAP_CODE);
+        EXPECT_EQ(ik.calls[0].next, FX_SYSCALL_AFTER);
+        EXPECT_EQ(ik.calls[0].call_depth, 1) << "the call goes through call_68k";
+        EXPECT_EQ(m68k.a[7], t.answer ? TEST_STACK_TOP - 4 : TEST_STACK_TOP);
+    }
+}
+
+// Under --interp a JSR into the window is interpreted in the same loop, not
+// handed to call_68k.
+TEST_F(interp_window, forced_interpreter_interprets_the_callee) {
+    use_interpreter = 1;
+    EXPECT_EQ(interp_run(program("jsr_translated_syscall")), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.insn_count, 5);
+    EXPECT_EQ(m68k.d[2], 7u);
+    ASSERT_EQ(ik.calls.size(), 2u);
+    EXPECT_EQ(ik.calls[0].next, FX_SYSCALL_AFTER);
+    EXPECT_EQ(ik.calls[0].call_depth, 0);
+}
+
+// self_call calls back into interpreted code through call_68k; that code's
+// RTS into the window ends the inner run, and the outer run goes on after
+// its JSR undisturbed.
+TEST_F(interp_window, nested_run_leaves_the_outer_one_intact) {
+    EXPECT_EQ(interp_run(program("jsr_nested")), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.d[3], 42u);
+    EXPECT_EQ(m68k.d[2], 7u);
+    EXPECT_EQ(m68k.insn_count, 8);
+    EXPECT_EQ(m68k.a[7], TEST_STACK_TOP);
+    ASSERT_EQ(ik.calls.size(), 1u);
+    EXPECT_EQ(ik.calls[0].code, OS9_F_EXIT);
+}
+
+// ---- TRAP #0 ----
+
+class interp_trap : public interp_test {};
+
+TEST_F(interp_trap, result_equal_to_the_next_address_goes_on) {
+    const u32 at = program("trap_in_line");
+    EXPECT_EQ(interp_run(at), PROGRAM_EXITED);
+    ASSERT_EQ(ik.calls.size(), 2u);
+    EXPECT_EQ(ik.calls[0].code, 0x8Au);
+    EXPECT_EQ(ik.calls[0].next, at + 4) << "the address after the call code";
+    EXPECT_EQ(ik.calls[1].code, OS9_F_EXIT);
+    EXPECT_EQ(ik.calls[1].next, at + 10);
+    EXPECT_EQ(m68k.d[2], 5u);
+    EXPECT_EQ(m68k.insn_count, 3);
+}
+
+TEST_F(interp_trap, other_result_leaves) {
+    for (u32 answer : {0x345678u, PC_SLEEPING, PC_CHILD_EXITED}) {
+        reset_machine();
+        ik.answers[0x8A] = answer;
+        EXPECT_EQ(interp_run(program("trap_in_line")), answer);
+        EXPECT_EQ(ik.calls.size(), 1u);
+        EXPECT_EQ(m68k.d[2], 0u);
+        EXPECT_EQ(m68k.insn_count, 1);
+    }
+}
+
+// ---- the note line ----
+
+class interp_note : public interp_test {};
+
+int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+TEST_F(interp_note, logged_once_per_run_of_the_program) {
+    interp_note_logged = 0;
+    push_return_address(FX_MAIN_AFTER_JSR_A0);
+    char expected[160];
+    snprintf(expected, sizeof expected,
+             "note: code at %06x runs in the interpreter (return address %06x, main_routine)\n",
+             program("straight_line"), FX_MAIN_AFTER_JSR_A0);
+    testing::internal::CaptureStderr();
+    interp_run(program("straight_line"));
+    interp_run(program("bsr_interpreted"));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(log, expected), 1) << log;
+    EXPECT_EQ(count_of(log, "note:"), 1) << log;
+}
+
+TEST_F(interp_note, not_under_the_forced_interpreter) {
+    interp_note_logged = 0;
+    use_interpreter = 1;
+    testing::internal::CaptureStderr();
+    interp_run(program("straight_line"));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(log, "note:"), 0) << log;
+}
+
+}  // namespace
