@@ -84,12 +84,16 @@ int os9_test::log_count(const std::string& text) {
 void os9_test::open_disc(const std::vector<std::pair<std::string, std::vector<u8>>>& files) {
     mkdisc_image image;
     for (const auto& [name, bytes] : files) mkdisc_add_file(image, MKDISC_ROOT, name, bytes, MKDISC_ATTR_EXEC);
-    std::filesystem::path bin = saves.parent_path() / (saves.filename().string() + ".bin");
+    // In a folder of its own: a game disc lying in the temporary folder
+    // itself would be found by the disc search of other tests.
+    std::filesystem::path folder = saves.parent_path() / (saves.filename().string() + "_disc");
+    std::filesystem::create_directories(folder);
+    std::filesystem::path bin = folder / "image.bin";
     ASSERT_EQ(mkdisc_write(image, bin.string()), 0);
     disc_close_image();
     ASSERT_EQ(disc_open_image(bin.string().c_str()), 0);
     std::error_code ec;
-    std::filesystem::remove(bin, ec);  // the image stays open
+    std::filesystem::remove_all(folder, ec);  // the image stays open
 }
 
 std::string os9_test::saves_file(const std::string& name, bool* exists) {
