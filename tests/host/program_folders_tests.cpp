@@ -1,0 +1,123 @@
+// The program's folder and its saves folder from the program's own file
+// name, the fallback when the saves folder's path would not fit, and the
+// write test with its warning box. The program's file name and the message
+// box are doubles defined here, in place of the Linux build's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "disc/disc.h"
+#include "host/host.h"
+#include "host/platform.h"
+
+namespace {
+
+std::string program_file;  // what the program's own file name is said to be
+struct box {
+    std::string text, title;
+    platform_icon icon;
+};
+std::vector<box> boxes;
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+size_t platform_program_file(char* out, size_t size) {
+    if (size == 0) return 0;
+    snprintf(out, size, "%s", program_file.c_str());
+    return program_file.size() < size ? program_file.size() : size;
+}
+
+int platform_make_dir(const char* path) {
+    if (mkdir(path, 0777) == 0 || exists(path)) return 0;
+    return -1;
+}
+
+void platform_message_box(const char* text, const char* title, platform_icon icon) {
+    boxes.push_back({text, title, icon});
+}
+
+namespace {
+
+class program_folders_test : public ::testing::Test {
+protected:
+    std::string temp;
+    void SetUp() override {
+        headless = 1;
+        boxes.clear();
+        // ctest runs the cases at the same time: one folder each.
+        temp = ::testing::TempDir() + "program_folders_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string command = "rm -rf '" + temp + "' && mkdir -p '" + temp + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + temp + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+};
+
+TEST_F(program_folders_test, FoldersComeFromTheProgramsFileName) {
+    struct folder_case {
+        std::string file;
+        std::string program, saves;
+    };
+    const std::string at_511 = "/d/" + std::string(508, 'p');  // 511 characters
+    const std::string at_512 = "/d/" + std::string(509, 'p');  // does not fit
+    const std::string dir_505 = "/" + std::string(504, 'd');    // its saves folder: 511 characters
+    const std::string dir_506 = "/" + std::string(505, 'd');    // its saves folder would be cut
+    const folder_case cases[] = {
+        {"/games/grundholt/grundholt_hd", "/games/grundholt", "/games/grundholt/saves"},
+        {"grundholt_hd", ".", "./saves"},
+        {"", ".", "./saves"},
+        {at_511, "/d", "/d/saves"},
+        {at_512, ".", "./saves"},
+        {dir_505 + "/prog", dir_505, dir_505 + "/saves"},
+        {dir_506 + "/prog", ".", "./saves"},
+    };
+    for (const folder_case& c : cases) {
+        program_file = c.file;
+        setup_program_folders();
+        EXPECT_EQ(std::string(program_dir), c.program) << c.file.size() << " " << c.file.substr(0, 40);
+        EXPECT_EQ(std::string(saves_dir), c.saves) << c.file.size() << " " << c.file.substr(0, 40);
+    }
+    remove("saves");  // the cases that fell back made it in the current folder
+    rmdir("saves");
+}
+
+TEST_F(program_folders_test, WriteTestLeavesNothingBehind) {
+    program_file = temp + "/grundholt_hd";
+    headless = 0;
+    setup_program_folders();
+    EXPECT_TRUE(exists(temp + "/saves"));
+    EXPECT_FALSE(exists(temp + "/saves/.write_test"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(program_folders_test, UnwritableSavesFolderWarnsUnlessHeadless) {
+    FILE* f = fopen((temp + "/saves").c_str(), "w");  // a file where the folder should be
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    program_file = temp + "/grundholt_hd";
+    setup_program_folders();
+    EXPECT_TRUE(boxes.empty());
+
+    headless = 0;
+    setup_program_folders();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Grundholt");
+    EXPECT_EQ(boxes[0].icon, PLATFORM_ICON_WARNING);
+    EXPECT_EQ(boxes[0].text, "The game cannot write to its folder:\n\n" + temp +
+                                 "/saves\n\nSaves and settings are kept next to the program, so it needs a folder "
+                                 "you can write to (not Program Files). The game will run, but nothing will be "
+                                 "saved.");
+}
+
+}  // namespace

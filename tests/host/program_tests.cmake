@@ -1,0 +1,142 @@
+# End-to-end runs of the two programs, shared by the native build and the
+# Windows build (where the programs run under wine):
+#   program_tests(<test name prefix> <grundholt_hd> <grundholt> <emulator or "">)
+# Every run is headless, in a folder of its own, on the demo disc (built
+# with the programs) or on two small discs built here: one whose boot module
+# ends with a status, one without a boot module.
+set(PROGRAM_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(program_tests prefix hd standard emulator)
+  get_property(demo_disc GLOBAL PROPERTY GH_DEMO_DISC)
+  get_property(demo_cue GLOBAL PROPERTY GH_DEMO_CUE)
+  set(discs ${CMAKE_CURRENT_BINARY_DIR}/program_discs)
+  file(MAKE_DIRECTORY ${discs})
+  gh_os9_program(${discs}/exit_status.mod cdi_loader ${PROGRAM_TESTS_DIR}/programs/exit_status.s
+    INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
+  gh_disc_image(${discs}/exit_status.bin FILES CMDS/cdi_loader=${discs}/exit_status.mod)
+  # The application identifier says cdi_loader, but no file has that name.
+  gh_disc_image(${discs}/no_loader.bin FILES CMDS/cdi_other=${discs}/exit_status.mod)
+  add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/no_loader.bin gh_demo_disc)
+
+  # program_case(<name> [STANDARD] STATUS <n> [AT <folder>] [CWD <folder>]
+  #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [ARGS <arg>...]
+  #   [RUNS <n>] [DISC_IMAGE <regex>|NONE] [STDERR <regex>] [CONSOLE]
+  #   [CONSOLE_RUN <n>] [EXPECT <path>=<regex>...] [EXPECT_NOT <path>=<regex>...]
+  #   [ABSENT <path>...] [RAMDUMP <path>])
+  # runs grundholt_hd (grundholt with STANDARD) with --headless and ARGS;
+  # CONSOLE compares the console lines with the demo's (demo_console.txt).
+  function(program_case name)
+    cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE"
+      "STATUS;AT;CWD;RUNS;DISC_IMAGE;STDERR;CONSOLE_RUN;RAMDUMP"
+      "PLACE;FILES;ARGS;EXPECT;EXPECT_NOT;ABSENT")
+    set(program ${hd})
+    if(c_STANDARD)
+      set(program ${standard})
+    endif()
+    set(defs -DPROGRAM=${program} -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/program_work/${name}
+             -DDISC=${demo_disc} -DCUE=${demo_cue} -DSTATUS=${c_STATUS})
+    list(PREPEND c_ARGS --headless)
+    foreach(key PLACE FILES ARGS EXPECT EXPECT_NOT ABSENT)
+      if(DEFINED c_${key})
+        string(REPLACE ";" "|" joined "${c_${key}}")
+        list(APPEND defs "-D${key}=${joined}")
+      endif()
+    endforeach()
+    foreach(key AT CWD RUNS DISC_IMAGE STDERR CONSOLE_RUN RAMDUMP)
+      if(DEFINED c_${key})
+        list(APPEND defs "-D${key}=${c_${key}}")
+      endif()
+    endforeach()
+    if(c_CONSOLE)
+      list(APPEND defs -DCONSOLE=${PROGRAM_TESTS_DIR}/demo_console.txt)
+    endif()
+    add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_COMMAND} ${defs} -P ${PROGRAM_TESTS_DIR}/program_check.cmake)
+    set_tests_properties(${prefix}.${name} PROPERTIES TIMEOUT 300)
+  endfunction()
+
+  # The program folder is p/a/b/c/game (parents c, b, a, p); "here" is a
+  # current folder elsewhere (parents u, t, s, r).
+  set(game p/a/b/c/game)
+  set(here r/s/t/u/here)
+
+  # ---- the demo disc: both programs give the same console lines and
+  # status; the NVR counter goes on across runs; the log is the last run's ----
+  program_case(demo_hd STATUS 0 RUNS 2 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
+    DISC_IMAGE "disc/demo[.]bin" CONSOLE
+    EXPECT "saves/nvr_demo_runs=^2$" "saves/recomp.log=^disc image: disc.demo[.]bin\\n.*F[$]Exit[(]0[)]\\n$"
+    EXPECT_NOT "saves/recomp.log=run 1")
+  program_case(demo_standard STANDARD STATUS 0 RUNS 2 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
+    DISC_IMAGE "disc/demo[.]bin" CONSOLE EXPECT "saves/nvr_demo_runs=^2$")
+  # A .cue sheet leads to its data file.
+  program_case(demo_cue STATUS 0 PLACE ${game}/disc/grundholt_demo.bin ${game}/disc/grundholt_demo.cue=cue
+    ARGS disc/grundholt_demo.cue DISC_IMAGE "disc/grundholt_demo[.]bin" CONSOLE)
+  # A counter file left by an earlier run, and one that holds no number.
+  program_case(demo_counter_kept STATUS 0 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
+    FILES ${game}/saves/nvr_demo_runs=41 CONSOLE CONSOLE_RUN 42 EXPECT "saves/nvr_demo_runs=^42$")
+  program_case(demo_counter_garbage STATUS 0 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
+    FILES ${game}/saves/nvr_demo_runs=x7 CONSOLE CONSOLE_RUN 1)
+
+  # ---- exit statuses: F$Exit's low word; a fatal report ends with 1 ----
+  program_case(exit_status STATUS 3 PLACE ${game}/disc/status.bin=${discs}/exit_status.bin
+    ARGS disc/status.bin STDERR "\\n\\[console\\] status test: F[$]Exit with 0x00010003\\nF[$]Exit[(]65539[)]\\n$")
+  program_case(no_boot_module STATUS 1 PLACE ${game}/disc/other.bin=${discs}/no_loader.bin ARGS disc/other.bin
+    DISC_IMAGE "disc/other[.]bin"
+    STDERR "\\nFATAL: program module 'cdi_loader' not found on the disc [(]is this the right game[?][)]\\n  pc="
+    RAMDUMP saves/ramdump.bin)
+
+  # ---- the disc argument alone decides, and the last one counts ----
+  program_case(not_found STATUS 1 DISC_IMAGE NONE
+    STDERR "^FATAL: The Grundholt disc image was not found[.]\\n\\nRun the game again" ABSENT saves/ramdump.bin)
+  program_case(argument_not_the_game STATUS 1 FILES ${game}/notes.bin=hello PLACE ${game}/data/demo.bin
+    ARGS notes.bin DISC_IMAGE NONE STDERR "FATAL: The Grundholt disc image was not found")
+  program_case(argument_missing STATUS 1 PLACE ${game}/data/demo.bin ARGS nosuch.bin DISC_IMAGE NONE
+    STDERR "FATAL: The Grundholt disc image was not found")
+  program_case(second_argument_wins STATUS 0 PLACE ${game}/disc/demo.bin ARGS nosuch.bin disc/demo.bin
+    DISC_IMAGE "disc/demo[.]bin")
+  program_case(second_argument_missing STATUS 1 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin nosuch.bin
+    DISC_IMAGE NONE)
+
+  # ---- an option that needs a value but stands last ----
+  program_case(dump_last STATUS 1 PLACE ${game}/data/demo.bin ARGS --dump DISC_IMAGE NONE
+    STDERR "FATAL: The Grundholt disc image was not found")
+  program_case(aspect_last STATUS 0 PLACE ${game}/data/demo.bin ARGS --aspect DISC_IMAGE ".*/game/data/demo[.]bin")
+
+  # ---- the folder search: from the program's folder, then from the current
+  # folder; each folder's rom and data before itself, then up to four parents ----
+  program_case(search_rom_first STATUS 0 CWD ${here}
+    PLACE ${game}/rom/one.bin ${game}/data/two.bin ${game}/three.bin ${here}/rom/four.bin
+    DISC_IMAGE ".*/game/rom/one[.]bin")
+  program_case(search_data_second STATUS 0 CWD ${here} PLACE ${game}/data/two.bin ${game}/three.bin
+    DISC_IMAGE ".*/game/data/two[.]bin")
+  program_case(search_folder_itself STATUS 0 CWD ${here} PLACE ${game}/three.bin p/a/b/c/rom/parent.bin
+    DISC_IMAGE ".*/game/three[.]bin")
+  program_case(search_not_a_disc_skipped STATUS 0 CWD ${here} FILES ${game}/rom/junk.bin=junk
+    PLACE ${game}/data/two.bin DISC_IMAGE ".*/game/data/two[.]bin")
+  program_case(search_parent STATUS 0 CWD ${here} PLACE p/a/b/c/rom/one.bin p/a/b/data/two.bin
+    DISC_IMAGE ".*/game/[.][.]/rom/one[.]bin")
+  program_case(search_fourth_parent STATUS 0 CWD ${here} PLACE p/data/four.bin ${here}/rom/here.bin
+    DISC_IMAGE ".*/game/[.][.]/[.][.]/[.][.]/[.][.]/data/four[.]bin")
+  program_case(search_program_folder_first STATUS 0 CWD ${here} PLACE p/a/b/c/data/up.bin ${here}/rom/here.bin
+    DISC_IMAGE ".*/game/[.][.]/data/up[.]bin")
+  program_case(search_current_folder STATUS 0 CWD ${here} PLACE ${here}/data/here.bin ${here}/itself.bin
+    DISC_IMAGE "[.]/data/here[.]bin")
+  program_case(search_current_rom_first STATUS 0 CWD ${here} PLACE ${here}/rom/a.bin ${here}/data/b.bin
+    DISC_IMAGE "[.]/rom/a[.]bin")
+  program_case(search_current_third_parent STATUS 0 CWD ${here} PLACE r/s/rom/up.bin
+    DISC_IMAGE "[.]/[.][.]/[.][.]/[.][.]/rom/up[.]bin")
+  # Five levels up is beyond the search from either folder.
+  program_case(search_fifth_parent STATUS 1 CWD ${here} PLACE five.bin DISC_IMAGE NONE
+    STDERR "FATAL: The Grundholt disc image was not found")
+
+  # ---- disc= in grundholt.ini next to the program, before the search ----
+  program_case(ini_entry STATUS 0 FILES "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/kept.bin\\n"
+    PLACE p/keep/kept.bin ${game}/data/demo.bin DISC_IMAGE ".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/kept[.]bin")
+  program_case(ini_entry_not_found STATUS 0 FILES "${game}/grundholt.ini=disc=nowhere.bin\\n"
+    PLACE ${game}/data/demo.bin DISC_IMAGE ".*/game/data/demo[.]bin"
+    STDERR "^grundholt[.]ini: disc image '[^']*nowhere[.]bin' not found or not this game\\n")
+
+  # ---- a saves "folder" that is a file: the write test fails, the game runs
+  # on without log file and keeps nothing ----
+  program_case(saves_not_writable STATUS 0 RUNS 2 FILES "${game}/saves=not a folder" PLACE ${game}/data/demo.bin
+    CONSOLE CONSOLE_RUN 1 EXPECT "saves=^not a folder$")
+endfunction()
