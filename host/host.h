@@ -56,7 +56,9 @@ int host_init();
 void video_init();
 void audio_init();
 void cdfm_init();
-void set_run_ahead(int fields);
+extern i32 run_ahead_frames;  // fields run ahead, 0..3; starts at 1
+void set_run_ahead(int fields);  // clamps to 0..3
+extern i32 smooth_on;            // sprite interpolation on (HD build)
 void smooth_set(int on);
 void wav_open(const char* path);
 void script_parse(const char* text);

@@ -125,7 +125,7 @@ void parse_display_option(const char* option, const char* value) {
         if (!read_number(&p, &field)) return;
         gpushot_field = field;
         if (*p++ != ':') return;
-        while (*p == ' ' || *p == '\t' || *p == '\n') p++;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;
         size_t n = strcspn(p, " \t\n\r\f\v");
         if (n == 0) return;
         if (n > GPUSHOT_PATH_SIZE - 1) n = GPUSHOT_PATH_SIZE - 1;

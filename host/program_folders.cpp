@@ -27,7 +27,7 @@ void setup_program_folders() {
     if (len < 0 || (size_t)len >= sizeof saves_dir) {
         // The saves folder's path would be cut: use the current folder's, so
         // that every file still lands in a folder of the full name.
-        fprintf(stderr, "program folder path too long; saves go to the current folder\n");
+        log_msg(1, "program folder '%s' too long for its saves folder; using the current folder", program_dir);
         snprintf(program_dir, sizeof program_dir, ".");
         snprintf(saves_dir, sizeof saves_dir, ".%csaves", SEP);
     }

@@ -11,7 +11,7 @@ void audio_init() {}
 void cdfm_init() {}
 void script_parse(const char*) {}
 
-i32 run_ahead_frames = 0;
+i32 run_ahead_frames = 1;
 void set_run_ahead(int fields) { run_ahead_frames = fields < 0 ? 0 : fields > 3 ? 3 : fields; }
 
 i32 smooth_on = 1;
