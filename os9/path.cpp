@@ -89,8 +89,6 @@ int classify(os9_path& slot, int number, const char* name, const char* lower, in
     return open_cd_file(slot, lower, mode);
 }
 
-bool bad_path(u32 path) { return path >= OS9_MAX_PATHS || os9_paths[path].type == PATH_FREE; }
-
 u32 free_nvr_space() {
     u64 used = 0;
     for (const auto& f : nvr_files)
@@ -102,14 +100,8 @@ void zero_options(u32 address) {
     for (u32 i = 0; i < 128; i++) m68k_write8(address + i, 0);
 }
 
-const nvr_file* path_file(const os9_path& p) {
-    if (p.nvr_index < 0 || p.nvr_index >= NVR_MAX_FILES) return nullptr;
-    const nvr_file& f = nvr_files[p.nvr_index];
-    return f.in_use ? &f : nullptr;
-}
-
 u32 nvr_getstt(const os9_path& p, u32 code, u32 return_pc) {
-    const nvr_file* f = path_file(p);
+    const nvr_file* f = os9_path_nvr_file(p);
     u32 size = f ? f->size : 0;
     bool file = p.nvr_index >= 0;
     if (code == 0) {
@@ -139,8 +131,21 @@ u32 driver_result(int r, u32 return_pc) {
 
 }  // namespace
 
+os9_path* os9_valid_path(u32 number) {
+    if (number >= OS9_MAX_PATHS || os9_paths[number].type == PATH_FREE) return nullptr;
+    return &os9_paths[number];
+}
+
+nvr_file* os9_path_nvr_file(const os9_path& p) {
+    if (p.type != PATH_NVR || p.nvr_index < 0 || p.nvr_index >= NVR_MAX_FILES) return nullptr;
+    nvr_file& f = nvr_files[p.nvr_index];
+    return f.in_use ? &f : nullptr;
+}
+
 int os9_open_path(const char* name, int mode, int create) {
-    char given[128], lower[128];
+    // Zeroed whole: the slot is saved raw, so nothing after the name may
+    // be left over from the stack.
+    char given[128] = {}, lower[128];
     snprintf(given, sizeof given, "%s", name);
     for (size_t i = 0; i < sizeof lower; i++) {
         char c = given[i];
@@ -166,8 +171,9 @@ int os9_open_path(const char* name, int mode, int create) {
 }
 
 u32 os9_getstt(u32 path, u32 return_pc) {
-    if (bad_path(path)) return os9_fail(E_BPNUM, return_pc);
-    const os9_path& p = os9_paths[path];
+    const os9_path* slot = os9_valid_path(path);
+    if (!slot) return os9_fail(E_BPNUM, return_pc);
+    const os9_path& p = *slot;
     u16 code = (u16)m68k.d[1];
     switch (p.type) {
     case PATH_CONSOLE:
@@ -206,8 +212,9 @@ u32 os9_getstt(u32 path, u32 return_pc) {
 }
 
 u32 os9_setstt(u32 path, u32 return_pc) {
-    if (bad_path(path)) return os9_fail(E_BPNUM, return_pc);
-    const os9_path& p = os9_paths[path];
+    const os9_path* slot = os9_valid_path(path);
+    if (!slot) return os9_fail(E_BPNUM, return_pc);
+    const os9_path& p = *slot;
     u16 code = (u16)m68k.d[1];
     int r = 0;
     bool may_signal = false;

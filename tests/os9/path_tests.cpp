@@ -82,6 +82,18 @@ TEST_F(path_test, NvrNamesOpenAndCreateFiles) {
     EXPECT_EQ(os9_paths[device].nvr_index, -1);
 }
 
+TEST_F(path_test, NameFieldHoldsOnlyTheName) {
+    // The slot travels raw in save states: after the name and its 0 byte
+    // it holds zeros, also where a longer name stood before.
+    std::string long_name = "/nil/" + std::string(120, 'x');
+    int p = os9_open_path(long_name.c_str(), 1, 0);
+    ASSERT_EQ(p, 3);
+    EXPECT_EQ(std::string(os9_paths[p].name), long_name.substr(0, 127));
+    os9_paths[p].type = PATH_FREE;
+    ASSERT_EQ(os9_open_path("/nil", 1, 0), 3);
+    for (size_t i = 4; i < sizeof os9_paths[3].name; i++) ASSERT_EQ(os9_paths[3].name[i], 0) << i;
+}
+
 TEST_F(path_test, TableFullAfterTwentyNinePaths) {
     for (int i = 3; i < 32; i++) ASSERT_EQ(os9_open_path("/nil", 1, 0), i);
     EXPECT_EQ(os9_open_path("/nil", 1, 0), -200);
