@@ -135,6 +135,10 @@ void nvr_load_host_files() {
             continue;  // a name this build cannot spell
         }
         if (file.compare(0, HOST_PREFIX_LENGTH, HOST_PREFIX) != 0 || file.size() == HOST_PREFIX_LENGTH) continue;
+        // A folder of that name is no NVR file (opening it for reading
+        // succeeds on some hosts and reads nothing).
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
         char path[600];
         if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
         FILE* in = fopen(path, "rb");

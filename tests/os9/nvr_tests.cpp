@@ -45,6 +45,7 @@ TEST_F(nvr_test, HostFilesComeBackAtTheNextBoot) {
     write_saves_file("nvr_", "no name");
     write_saves_file("other", "not an NVR file");
     write_saves_file("tmp_nvr.bin", "a leftover");
+    std::filesystem::create_directory(saves / "nvr_folder");
     os9_init();
     EXPECT_EQ(files_in_use(), 2);
     int scores = nvr_find("scores");
