@@ -72,7 +72,7 @@ void os9_mem_free(u32 address, u32 size) {
     if (address == 0 || n == 0) return;
     u64 end = (u64)address + n;
     if (address < OS9_HEAP_START || end > OS9_HEAP_END) {
-        log_msg(1, "memory return %08x size %x lies outside the heap: ignored", address, n);
+        log_msg(1, "memory return %06x size %x lies outside the heap: ignored", address, n);
         return;
     }
     os9_free_block* before = nullptr;

@@ -17,19 +17,6 @@ constexpr u8 CR = 0x0D;
 
 u32 path_number() { return m68k.d[0] & 0xFFFF; }
 
-os9_path* valid_path(u32 number) {
-    if (number >= OS9_MAX_PATHS || os9_paths[number].type == PATH_FREE) return nullptr;
-    return &os9_paths[number];
-}
-
-// The NVR file of an NVR path, or null for the device itself or a file
-// deleted since the path was opened.
-nvr_file* path_nvr_file(const os9_path& p) {
-    if (p.type != PATH_NVR || p.nvr_index < 0 || p.nvr_index >= NVR_MAX_FILES) return nullptr;
-    nvr_file& f = nvr_files[p.nvr_index];
-    return f.in_use ? &f : nullptr;
-}
-
 u32 call_dup(u32 return_pc) {
     u32 source = path_number();
     if (source >= OS9_MAX_PATHS) return os9_fail(E_BPNUM, return_pc);
@@ -82,7 +69,7 @@ u32 call_seek(u32 return_pc) {
 }
 
 u32 call_read(u32 return_pc, bool line) {
-    os9_path* p = valid_path(path_number());
+    os9_path* p = os9_valid_path(path_number());
     if (!p) return os9_fail(E_BPNUM, return_pc);
     u32 count = m68k.d[1];
     if (p->type == PATH_CD_FILE) {
@@ -93,7 +80,7 @@ u32 call_read(u32 return_pc, bool line) {
         return os9_ok(return_pc);
     }
     if (p->type != PATH_NVR || p->nvr_index < 0) return os9_fail(E_EOF, return_pc);
-    const nvr_file* f = path_nvr_file(*p);
+    const nvr_file* f = os9_path_nvr_file(*p);
     u32 size = f ? f->size : 0;
     if (count == 0) {
         m68k.d[1] = 0;
@@ -113,7 +100,7 @@ u32 call_read(u32 return_pc, bool line) {
 
 u32 write_nvr(os9_path& p, u32 return_pc, bool line) {
     u32 count = m68k.d[1];
-    if (!path_nvr_file(p)) return os9_ok(return_pc);  // the file was deleted meanwhile
+    if (!os9_path_nvr_file(p)) return os9_ok(return_pc);  // the file was deleted meanwhile
     // The bytes this call writes: all of count, or for a line up to and
     // with the first CR. A write that would carry the file past its largest
     // size fails whole.
@@ -153,7 +140,7 @@ u32 write_console(u32 return_pc, bool line) {
 }
 
 u32 call_write(u32 return_pc, bool line) {
-    os9_path* p = valid_path(path_number());
+    os9_path* p = os9_valid_path(path_number());
     if (!p) return os9_fail(E_BPNUM, return_pc);
     if (p->type == PATH_NVR && p->nvr_index >= 0) return write_nvr(*p, return_pc, line);
     if (p->type == PATH_CONSOLE) return write_console(return_pc, line);
@@ -162,7 +149,7 @@ u32 call_write(u32 return_pc, bool line) {
 
 u32 call_close(u32 return_pc) {
     u32 number = path_number();
-    os9_path* p = valid_path(number);
+    os9_path* p = os9_valid_path(number);
     if (!p) return os9_fail(E_BPNUM, return_pc);
     if (p->type == PATH_CD_FILE) cdfm_close((int)p->handle);
     if (number >= 3) *p = os9_path{};

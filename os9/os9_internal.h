@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/m68k.h"
+#include "os9/os9.h"
 
 // ASCII case-insensitive equality of two texts.
 bool os9_name_equal(const char* a, const char* b);
@@ -14,6 +15,12 @@ void os9_read_name(u32 address, char* out, int size);
 // The address after the bytes above 0x20 from address on (at most the
 // whole memory).
 u32 os9_skip_name(u32 address);
+
+// The slot of a path number that is below 32 and not free, or null.
+os9_path* os9_valid_path(u32 number);
+// The NVR file of an NVR path, or null for the NVR device itself and for a
+// file deleted since the path was opened.
+nvr_file* os9_path_nvr_file(const os9_path& path);
 
 // The error convention: failure sets the carry and puts the code into D1.w;
 // success clears the carry. Both answer return_pc.

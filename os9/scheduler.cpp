@@ -13,21 +13,27 @@ u32 os9_next_alarm_id = 1;
 i64 field_period = 66666, sector_period = 53333;
 i64 field_due = 66666, sector_due = 53333;
 
+namespace {
+
+// The field and sector grid from clock 0 on.
+void start_grid() {
+    field_period = 66666;
+    sector_period = 53333;
+    field_due = field_period;
+    sector_due = sector_period;
+}
+
+}  // namespace
+
 void os9_scheduler_reset() {
     memset(os9_alarms, 0, sizeof os9_alarms);
     os9_next_alarm_id = 1;
-    field_period = 66666;
-    sector_period = 53333;
-    field_due = 66666;
-    sector_due = 53333;
+    start_grid();
 }
 
 void init_timed_events() {
-    field_period = 66666;
-    sector_period = 53333;
-    field_due = 66666;
-    sector_due = 53333;
-    m68k.insn_deadline = 53333;
+    start_grid();
+    m68k.insn_deadline = sector_due;
 }
 
 void run_timed_events() {

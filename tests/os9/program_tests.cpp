@@ -58,7 +58,7 @@ protected:
 
 TEST_F(program_test, MemoryRequestsAndReturns) {
     EXPECT_EQ(run("os9_mem"), 0);
-    EXPECT_EQ(log_count("memory return 00001000 size 100 lies outside the heap: ignored"), 1);
+    EXPECT_EQ(log_count("memory return 001000 size 100 lies outside the heap: ignored"), 1);
 }
 
 TEST_F(program_test, ForkedChildRunsInsideTheWait) {
