@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "disc/disc.h"
 #include "tools/mkdisc/mkdisc.h"
@@ -15,6 +16,15 @@
 namespace {
 
 int machine_count = 0;
+
+// Every file a test makes lies in the build folder's work folder, named
+// after the test: "<suite>.<test>@<pid>_<n>", its log beside it.
+std::filesystem::path work_folder() { return GH_OS9_TEST_WORK_DIR; }
+
+std::string test_prefix() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name() + "@";
+}
 
 }  // namespace
 
@@ -38,15 +48,14 @@ void os9_test::SetUp() {
     use_interpreter = 1;
     os9_exit_handler = nullptr;
 
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string("os9_") + std::to_string(getpid()) + "_" + std::to_string(machine_count++);
-    saves = std::filesystem::temp_directory_path() / leaf;
+    std::string leaf = test_prefix() + std::to_string(getpid()) + "_" + std::to_string(machine_count++);
+    saves = work_folder() / leaf;
     std::filesystem::remove_all(saves);
     std::filesystem::create_directories(saves);
     snprintf(saves_dir, sizeof saves_dir, "%s", saves.string().c_str());
-    log_path = saves.parent_path() / (leaf + ".log");
+    log_path = work_folder() / (leaf + ".log");
     log_file = fopen(log_path.string().c_str(), "w+");
-    ASSERT_NE(log_file, nullptr) << info->name();
+    ASSERT_NE(log_file, nullptr) << leaf;
 
     disc_close_image();
     os9_init();
@@ -56,9 +65,15 @@ void os9_test::TearDown() {
     disc_close_image();
     if (log_file) fclose(log_file);
     log_file = nullptr;
+    // The children of death tests end without a tear-down and leave their
+    // folders (with a 16 MiB memory dump) behind; they have ended by now, so
+    // everything under this test's name goes.
     std::error_code ec;
-    std::filesystem::remove_all(saves, ec);
-    std::filesystem::remove(log_path, ec);
+    std::string prefix = test_prefix();
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(work_folder(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0) leftovers.push_back(it->path());
+    for (const auto& path : leftovers) std::filesystem::remove_all(path, ec);
 }
 
 u32 os9_test::put_text(u32 address, const std::string& text) {
@@ -84,9 +99,9 @@ int os9_test::log_count(const std::string& text) {
 void os9_test::open_disc(const std::vector<std::pair<std::string, std::vector<u8>>>& files) {
     mkdisc_image image;
     for (const auto& [name, bytes] : files) mkdisc_add_file(image, MKDISC_ROOT, name, bytes, MKDISC_ATTR_EXEC);
-    // In a folder of its own: a game disc lying in the temporary folder
-    // itself would be found by the disc search of other tests.
-    std::filesystem::path folder = saves.parent_path() / (saves.filename().string() + "_disc");
+    // Beside the saves folder in the build folder, never in the temporary
+    // folder, where the disc search of other tests would find it.
+    std::filesystem::path folder = work_folder() / (saves.filename().string() + "_disc");
     std::filesystem::create_directories(folder);
     std::filesystem::path bin = folder / "image.bin";
     ASSERT_EQ(mkdisc_write(image, bin.string()), 0);
