@@ -16,6 +16,18 @@ constexpr int MAX_STUB_HOPS = 4;
 
 u32 slot_count() { return ((translated_end - translated_start) >> 1) + 1; }
 
+// Runs the 68000 code at an address, translated or interpreted, and returns
+// where execution goes on. kind ("jump" or "call") names the way in for the
+// report on untranslated window code.
+inline u32 run_68k_at(u32 address, const char* kind) {
+    if (use_interpreter) return interp_run(address);
+    u32 a = address;
+    translated_fn fn = resolve_native_entry(&a);
+    if (fn) return fn(a);
+    if (in_translated_window(a)) fatal_error("%s to unrecompiled code address %06x", kind, a);
+    return interp_run(a);
+}
+
 }  // namespace
 
 void build_dispatch_table() {
@@ -24,7 +36,7 @@ void build_dispatch_table() {
     for (u32 i = 0; i < dispatch_pair_count; i++) {
         const dispatch_pair& pair = dispatch_pairs[i];
         if (!in_translated_window(pair.address) || (pair.address & 1)) {
-            log_msg(1, "dispatch pair %06x lies outside the translated window; ignored", pair.address);
+            log_msg(1, "dispatch pair %06x is no even address of the translated window; ignored", pair.address);
             continue;
         }
         dispatch_slots[(pair.address - translated_start) >> 1] = pair.function;
@@ -59,20 +71,7 @@ void dispatch_step() {
         os9_idle_step();
         return;
     }
-    u32 next;
-    if (use_interpreter) {
-        next = interp_run(p);
-    } else {
-        u32 a = p;
-        translated_fn fn = resolve_native_entry(&a);
-        if (fn)
-            next = fn(a);
-        else if (in_translated_window(a))
-            fatal_error("jump to unrecompiled code address %06x", a);
-        else
-            next = interp_run(a);
-    }
-    m68k.pc = next;
+    m68k.pc = run_68k_at(p, "jump");
     if (m68k.event_pending) {
         m68k.event_pending = 0;
         on_event_pending();
@@ -111,23 +110,12 @@ void run_until_flag(i32* flag) {
 }
 
 u32 call_68k(u32 target) {
-    if (call_68k_depth >= CALL_68K_MAX_DEPTH)
-        fatal_error("native calls into 68000 code nested too deep at %06x (%s)", target & M68K_ADDRESS_MASK,
-                    routine_name_for_address(target));
-    call_68k_depth++;
-    u32 result;
-    if (use_interpreter) {
-        result = interp_run(target);
-    } else {
-        u32 a = target;
-        translated_fn fn = resolve_native_entry(&a);
-        if (fn)
-            result = fn(a);
-        else if (in_translated_window(a))
-            fatal_error("call to unrecompiled code address %06x", a);
-        else
-            result = interp_run(a);
+    if (call_68k_depth >= CALL_68K_MAX_DEPTH) {
+        u32 at = target & M68K_ADDRESS_MASK;
+        fatal_error("native calls into 68000 code nested too deep at %06x (%s)", at, routine_name_for_address(at));
     }
+    call_68k_depth++;
+    u32 result = run_68k_at(target, "call");
     call_68k_depth--;
     return result;
 }

@@ -55,9 +55,10 @@ u32 interp_run(u32 address) {
 
     if (!use_interpreter && !interp_note_logged) {
         interp_note_logged = 1;
-        u32 ret = m68k_read32(m68k.a[7]);
+        // The name is looked up for the same 24-bit return address that is printed.
+        u32 ret = m68k_read32(m68k.a[7]) & M68K_ADDRESS_MASK;
         log_msg(1, "note: code at %06x runs in the interpreter (return address %06x, %s)",
-                address & M68K_ADDRESS_MASK, ret & M68K_ADDRESS_MASK, routine_name_for_address(ret));
+                address & M68K_ADDRESS_MASK, ret, routine_name_for_address(ret));
     }
 
     interp_leave = 0;

@@ -229,6 +229,13 @@ template <template <int, int> class OP, int VARIANTS = 3>
 interp_handler interp_pick_ea(int a, int m) {
     return interp_pick_ea_impl<OP>(a, m, std::make_integer_sequence<int, VARIANTS>{});
 }
+// The same for an instruction that takes only the modes in allowed: null
+// (refused) for any other mode, so that no handler meets an operand its
+// instruction cannot have.
+template <template <int, int> class OP, int VARIANTS = 3>
+interp_handler interp_pick_allowed(int a, int m, u32 allowed) {
+    return interp_ea_allowed(m, allowed) ? interp_pick_ea<OP, VARIANTS>(a, m) : nullptr;
+}
 
 // Picks OP<N>::run for N in 0..COUNT-1 (condition codes, shift kinds).
 template <template <int> class OP, int... N>

@@ -184,11 +184,6 @@ void op_exg_dd(u32 op) { exchange(m68k.d[(op >> 9) & 7], m68k.d[op & 7]); }
 void op_exg_aa(u32 op) { exchange(m68k.a[(op >> 9) & 7], m68k.a[op & 7]); }
 void op_exg_da(u32 op) { exchange(m68k.d[(op >> 9) & 7], m68k.a[op & 7]); }
 
-template <template <int, int> class OP, int VARIANTS = 3>
-interp_handler checked(int variant, int m, u32 allowed) {
-    return interp_ea_allowed(m, allowed) ? interp_pick_ea<OP, VARIANTS>(variant, m) : nullptr;
-}
-
 // Source modes of the ea,Dn forms: An is no byte operand.
 u32 any_source(int size) { return size == 0 ? EA_ALL & ~EA_AN : EA_ALL; }
 
@@ -203,11 +198,12 @@ interp_handler interp_decode_arith(u32 op) {
     bool register_pair = to_ea && mode <= 1;  // the Dy,Dx / -(Ay),-(Ax) forms
     switch (line) {
     case 0x8:
-        if (size == 3) return to_ea ? checked<op_div, 2>(1, m, EA_DATA) : checked<op_div, 2>(0, m, EA_DATA);
+        if (size == 3) return interp_pick_allowed<op_div, 2>(to_ea, m, EA_DATA);
         if (register_pair) return size == 0 ? op_sbcd : nullptr;
-        return to_ea ? checked<op_or_ea>(size, m, EA_MEM_ALT) : checked<op_or_dn>(size, m, EA_DATA);
+        return to_ea ? interp_pick_allowed<op_or_ea>(size, m, EA_MEM_ALT)
+                     : interp_pick_allowed<op_or_dn>(size, m, EA_DATA);
     case 0xC:
-        if (size == 3) return to_ea ? checked<op_mul, 2>(1, m, EA_DATA) : checked<op_mul, 2>(0, m, EA_DATA);
+        if (size == 3) return interp_pick_allowed<op_mul, 2>(to_ea, m, EA_DATA);
         if (register_pair) {
             u32 opmode = (op >> 3) & 0x3F;
             if (opmode == 0x20 || opmode == 0x21) return op_abcd;
@@ -216,22 +212,27 @@ interp_handler interp_decode_arith(u32 op) {
             if (opmode == 0x31) return op_exg_da;
             return nullptr;
         }
-        return to_ea ? checked<op_and_ea>(size, m, EA_MEM_ALT) : checked<op_and_dn>(size, m, EA_DATA);
+        return to_ea ? interp_pick_allowed<op_and_ea>(size, m, EA_MEM_ALT)
+                     : interp_pick_allowed<op_and_dn>(size, m, EA_DATA);
     case 0x9:
     case 0xD: {
         bool add = line == 0xD;
         if (size == 3) {
             int variant = to_ea ? 2 : 1;
-            return add ? checked<op_adda>(variant, m, EA_ALL) : checked<op_suba>(variant, m, EA_ALL);
+            return add ? interp_pick_allowed<op_adda>(variant, m, EA_ALL)
+                       : interp_pick_allowed<op_suba>(variant, m, EA_ALL);
         }
         if (register_pair) return add ? interp_pick_ea<op_addx>(size, 0) : interp_pick_ea<op_subx>(size, 0);
-        if (to_ea) return add ? checked<op_add_ea>(size, m, EA_MEM_ALT) : checked<op_sub_ea>(size, m, EA_MEM_ALT);
-        return add ? checked<op_add_dn>(size, m, any_source(size)) : checked<op_sub_dn>(size, m, any_source(size));
+        if (to_ea)
+            return add ? interp_pick_allowed<op_add_ea>(size, m, EA_MEM_ALT)
+                       : interp_pick_allowed<op_sub_ea>(size, m, EA_MEM_ALT);
+        return add ? interp_pick_allowed<op_add_dn>(size, m, any_source(size))
+                   : interp_pick_allowed<op_sub_dn>(size, m, any_source(size));
     }
     default:  // 0xB
-        if (size == 3) return checked<op_cmpa>(to_ea ? 2 : 1, m, EA_ALL);
+        if (size == 3) return interp_pick_allowed<op_cmpa>(to_ea ? 2 : 1, m, EA_ALL);
         if (to_ea && mode == 1) return interp_pick_ea<op_cmpm>(size, 0);
-        if (to_ea) return checked<op_eor_ea>(size, m, EA_DATA_ALT);
-        return checked<op_cmp_dn>(size, m, any_source(size));
+        if (to_ea) return interp_pick_allowed<op_eor_ea>(size, m, EA_DATA_ALT);
+        return interp_pick_allowed<op_cmp_dn>(size, m, any_source(size));
     }
 }

@@ -83,8 +83,9 @@ interp_handler interp_decode_line5_6(u32 op) {
     int size = (op >> 6) & 3;
     if (size == 3) {
         if (mode == 1) return interp_pick_n<op_dbcc, 16>(cc);
-        return interp_ea_allowed(m, EA_DATA_ALT) ? interp_pick_ea<op_scc, 16>(cc, m) : nullptr;
+        return interp_pick_allowed<op_scc, 16>(cc, m, EA_DATA_ALT);
     }
-    if (!interp_ea_allowed(m, size == 0 ? EA_DATA_ALT : EA_ALTERABLE)) return nullptr;
-    return (op & 0x100) ? interp_pick_ea<op_subq>(size, m) : interp_pick_ea<op_addq>(size, m);
+    u32 allowed = size == 0 ? EA_DATA_ALT : EA_ALTERABLE;  // no byte arithmetic on An
+    return (op & 0x100) ? interp_pick_allowed<op_subq>(size, m, allowed)
+                        : interp_pick_allowed<op_addq>(size, m, allowed);
 }

@@ -105,13 +105,11 @@ interp_handler interp_decode_line0(u32 op) {
     u32 field = (op >> 6) & 3;
     if (op & 0x100) {
         if (mode == 1) return op_movep;
-        if (!interp_ea_allowed(m, field == 0 ? EA_DATA : EA_DATA_ALT)) return nullptr;
-        return interp_pick_ea<bit_dynamic, 4>((int)field, m);
+        return interp_pick_allowed<bit_dynamic, 4>((int)field, m, field == 0 ? EA_DATA : EA_DATA_ALT);
     }
     u32 sel = (op >> 9) & 7;
     if (sel == 4) {
-        if (!interp_ea_allowed(m, field == 0 ? EA_DATA & ~EA_IMM : EA_DATA_ALT)) return nullptr;
-        return interp_pick_ea<bit_static, 4>((int)field, m);
+        return interp_pick_allowed<bit_static, 4>((int)field, m, field == 0 ? EA_DATA & ~EA_IMM : EA_DATA_ALT);
     }
     if (sel == 7) return nullptr;
     if ((sel == 0 || sel == 1 || sel == 5) && m == 11) {
@@ -119,13 +117,13 @@ interp_handler interp_decode_line0(u32 op) {
         if (field == 1) return op_to_sr;
         return nullptr;
     }
-    if (field == 3 || !interp_ea_allowed(m, EA_DATA_ALT)) return nullptr;
+    if (field == 3) return nullptr;
     switch (sel) {
-    case 0: return interp_pick_ea<op_ori>((int)field, m);
-    case 1: return interp_pick_ea<op_andi>((int)field, m);
-    case 2: return interp_pick_ea<op_subi>((int)field, m);
-    case 3: return interp_pick_ea<op_addi>((int)field, m);
-    case 5: return interp_pick_ea<op_eori>((int)field, m);
-    default: return interp_pick_ea<op_cmpi>((int)field, m);
+    case 0: return interp_pick_allowed<op_ori>((int)field, m, EA_DATA_ALT);
+    case 1: return interp_pick_allowed<op_andi>((int)field, m, EA_DATA_ALT);
+    case 2: return interp_pick_allowed<op_subi>((int)field, m, EA_DATA_ALT);
+    case 3: return interp_pick_allowed<op_addi>((int)field, m, EA_DATA_ALT);
+    case 5: return interp_pick_allowed<op_eori>((int)field, m, EA_DATA_ALT);
+    default: return interp_pick_allowed<op_cmpi>((int)field, m, EA_DATA_ALT);
     }
 }

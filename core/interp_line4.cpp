@@ -261,14 +261,14 @@ void op_rtr(u32) {
     interp_jump(target);
 }
 
+// An instruction without a size variant, and one with the three sizes.
 template <template <int, int> class OP>
 interp_handler single(int m, u32 allowed) {
-    return interp_ea_allowed(m, allowed) ? interp_pick_ea<OP, 1>(0, m) : nullptr;
+    return interp_pick_allowed<OP, 1>(0, m, allowed);
 }
-
 template <template <int, int> class OP>
 interp_handler sized(int size, int m, u32 allowed) {
-    return interp_ea_allowed(m, allowed) ? interp_pick_ea<OP>(size, m) : nullptr;
+    return interp_pick_allowed<OP>(size, m, allowed);
 }
 
 interp_handler decode_line4e(u32 op) {
@@ -297,7 +297,9 @@ interp_handler interp_decode_line4(u32 op) {
         return nullptr;
     }
     switch ((op >> 8) & 0xF) {
-    case 0x0: return size == 3 ? single<op_move_from_sr>(m, EA_DATA_ALT) : sized<op_negx>(size, m, EA_DATA_ALT);
+    // MOVE from SR also writes an address register (sign-extended), which
+    // the 68000 itself does not define.
+    case 0x0: return size == 3 ? single<op_move_from_sr>(m, EA_ALTERABLE) : sized<op_negx>(size, m, EA_DATA_ALT);
     case 0x2: return size == 3 ? nullptr : sized<op_clr>(size, m, EA_DATA_ALT);
     case 0x4: return size == 3 ? single<op_move_to_ccr>(m, EA_DATA) : sized<op_neg>(size, m, EA_DATA_ALT);
     case 0x6: return size == 3 ? single<op_move_to_sr>(m, EA_DATA) : sized<op_not>(size, m, EA_DATA_ALT);

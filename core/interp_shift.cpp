@@ -40,9 +40,8 @@ interp_handler interp_decode_line_e(u32 op) {
     if (size == 3) {
         if (op & 0x800) return nullptr;
         int m = interp_ea_index((op >> 3) & 7, op & 7);
-        if (!interp_ea_allowed(m, EA_MEM_ALT)) return nullptr;
         int kind = 2 * ((op >> 9) & 3) + direction;
-        return interp_pick_ea<op_shift_memory, 8>(kind, m);
+        return interp_pick_allowed<op_shift_memory, 8>(kind, m, EA_MEM_ALT);
     }
     int kind = 2 * ((op >> 3) & 3) + direction;
     return interp_pick_ea<op_shift_register_by_size>(size, kind);
