@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "tests/core/param_name.h"
 
 namespace {
 
@@ -152,9 +153,7 @@ TEST_P(flags_divide, result_and_flags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(table, flags_divide, ::testing::ValuesIn(divide_cases),
-                         [](const ::testing::TestParamInfo<divide_case>& info) {
-                             return "case_" + std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<divide_case>& info) { return param_name(info.param.what); });
 
 // A zero divisor (the low word 0) ends the program with CPU exception 5 at
 // the address passed, named by its routine.

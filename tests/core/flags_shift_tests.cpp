@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/m68k.h"
+#include "tests/core/param_name.h"
 
 namespace {
 
@@ -156,9 +157,7 @@ TEST_P(flags_shift, edge_case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(table, flags_shift, ::testing::ValuesIn(edge_cases),
-                         [](const ::testing::TestParamInfo<shift_case>& info) {
-                             return "case_" + std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<shift_case>& info) { return param_name(info.param.what); });
 
 // The named routines sit at the index the opcode fields give.
 TEST(flags_shift_table, routines_in_opcode_order) {

@@ -304,6 +304,20 @@ TEST_F(interp_decoding, addresses) {
     EXPECT_EQ(op.address, 0x4000u + 0x100 - 0x10) << "d8(A0,A2.W), negative displacement";
 }
 
+// MOVE from SR writes a data register's low word and an address register
+// sign-extended (0x40C8 + n is MOVE SR,An).
+TEST_F(interp_test, move_from_sr_to_registers) {
+    m68k.d[3] = 0x12345678;
+    m68k.a[2] = 0x12345678;
+    m68k.sr_system = 0x80;  // the trace bit: SR 0x8015 is negative as a word
+    m68k_set_ccr(0x15);
+    poke_words(SCRATCH, {0x40C3, 0x40CA, 0x4E40, OS9_F_EXIT});
+    EXPECT_EQ(interp_run(SCRATCH), PROGRAM_EXITED);
+    EXPECT_EQ(m68k.d[3], 0x12348015u);
+    EXPECT_EQ(m68k.a[2], 0xFFFF8015u);
+    EXPECT_EQ(m68k_get_ccr(), 0x15u) << "flags unchanged";
+}
+
 TEST_F(interp_decoding, mode_7_registers_5_to_7_are_not_decoded) {
     for (i32 reg : {5, 6, 7}) {
         i32 result = 1;

@@ -73,6 +73,26 @@ const refused_case refused_cases[] = {
     {"MOVEM to registers, An", {0x4CC8, 0x0001}},
     {"MOVEM to registers, #imm", {0x4CFC, 0x0001}},
     {"MOVEM to registers, mode 7 reg 7", {0x4CFF, 0x0001}},
+    // encodings the 68000 does not define, refused on purpose
+    {"MOVEQ with bit 8 set", {0x7101}},
+    {"TAS An", {0x4AC8}},
+    {"TST An", {0x4A48}},
+    {"NBCD An (LINK.L)", {0x4808, 0x0000, 0x0000}},
+    {"ORI.L to #imm", {0x00BC, 0x0000, 0x0000}},
+    {"EORI.L to #imm", {0x0ABC, 0x0000, 0x0000}},
+    {"CMPI to d16(PC)", {0x0C7A, 0x0000, 0x0000}},
+    {"BTST #n to #imm", {0x083C, 0x0000, 0x0000}},
+    {"MOVE.B from An", {0x1008}},
+    {"MOVEA.B", {0x1040}},
+    {"MOVE to #imm", {0x39C0}},
+    {"MOVE to d16(PC)", {0x35C0, 0x0000}},
+    {"MOVE from SR to #imm", {0x40FC, 0x0000}},
+    {"ADDQ.B to An", {0x5208}},
+    {"memory shift with bit 11 set (BFTST)", {0xE8C0, 0x0000}},
+    {"memory shift of Dn", {0xE0C0}},
+    {"PACK", {0x8140, 0x0000}},
+    {"ADD mode 7 reg 5", {0xD07D}},
+    {"DIVU mode 7 reg 6", {0x80FE}},
 };
 
 void PrintTo(const refused_case& t, std::ostream* os) { *os << t.what; }
@@ -90,7 +110,7 @@ TEST_P(interp_refused, ends_with_the_unsupported_opcode_report) {
 INSTANTIATE_TEST_SUITE_P(table, interp_refused, ::testing::ValuesIn(refused_cases),
                          [](const ::testing::TestParamInfo<refused_case>& info) {
                              char name[16];
-                             snprintf(name, sizeof name, "op_%04x_%zu", info.param.words[0], info.index);
+                             snprintf(name, sizeof name, "op_%04x", info.param.words[0]);
                              return std::string(name);
                          });
 
