@@ -40,6 +40,11 @@ INTERP_INLINE u32 interp_fetch32() {
     u32 hi = interp_fetch16();
     return hi << 16 | interp_fetch16();
 }
+// An immediate operand: two words for a long, else one word masked to the
+// size (a byte immediate is the low byte of its word).
+INTERP_INLINE u32 interp_fetch_immediate(i32 size) {
+    return size == 2 ? interp_fetch32() : interp_fetch16() & size_masks[size];
+}
 
 INTERP_INLINE u32 interp_index_address(u32 base) {
     u32 w = interp_fetch16();
@@ -93,7 +98,7 @@ INTERP_INLINE i32 interp_decode_ea(i32 mode, i32 reg, i32 size, interp_operand* 
     }
     case 4:
         out->kind = OPERAND_IMMEDIATE;
-        out->value = size == 2 ? interp_fetch32() : interp_fetch16() & size_masks[size];
+        out->value = interp_fetch_immediate(size);
         return 1;
     default: return 0;
     }

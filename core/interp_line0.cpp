@@ -35,7 +35,7 @@ enum { IMM_OR, IMM_AND, IMM_SUB, IMM_ADD, IMM_EOR, IMM_CMP };
 
 template <int KIND, int SZ, int M>
 INTERP_INLINE void immediate_operation(u32 op) {
-    u32 imm = SZ == 2 ? interp_fetch32() : interp_fetch16() & size_masks[SZ];
+    u32 imm = interp_fetch_immediate(SZ);
     interp_operand o;
     interp_decode_m<M>(op & 7, SZ, &o);
     u32 v = interp_read_operand(o, SZ);

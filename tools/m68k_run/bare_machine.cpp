@@ -40,12 +40,6 @@ void bare_machine_reset() {
     expected_a5 = 0;
 }
 
-int bare_machine_load(const u8* image, size_t size, u32 address) {
-    if (address > M68K_MEMORY_SIZE || size > M68K_MEMORY_SIZE - address) return -1;
-    memcpy(m68k_memory + address, image, size);
-    return 0;
-}
-
 int bare_machine_load_file(const char* path, u32 address) {
     if (address > M68K_MEMORY_SIZE) return -2;
     FILE* f = fopen(path, "rb");

@@ -23,8 +23,6 @@ extern bare_machine_config bare_machine;
 // Allocates zeroed 68000 memory and the dispatch table, clears the register
 // block and sets the clock's deadline from insn_limit and event_interval.
 void bare_machine_reset();
-// Copies an image into 68000 memory; returns 0, or -1 when it does not fit.
-int bare_machine_load(const u8* image, size_t size, u32 address);
 // Reads an image file of at most M68K_MEMORY_SIZE - address bytes into
 // 68000 memory at address. Returns 0, -1 when the file cannot be opened or
 // read, or -2 when it does not fit (the file is not read past that point).
