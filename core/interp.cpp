@@ -15,21 +15,9 @@ void op_refused(u32 op) {
     fatal_error("interpreter: unsupported opcode %04x at %06x", op, (interp_pc - 2) & M68K_ADDRESS_MASK);
 }
 
-interp_handler decode_opcode(u32 op) {
-    switch (op >> 12) {
-    case 0x0: return interp_decode_line0(op);
-    case 0x1: case 0x2: case 0x3: case 0x7: return interp_decode_move(op);
-    case 0x4: return interp_decode_line4(op);
-    case 0x5: case 0x6: return interp_decode_line5_6(op);
-    case 0x8: case 0x9: case 0xB: case 0xC: case 0xD: return interp_decode_arith(op);
-    case 0xE: return interp_decode_line_e(op);
-    default: return nullptr;  // line A and line F
-    }
-}
-
 void build_opcode_table() {
     for (u32 op = 0; op < 0x10000; op++) {
-        interp_handler h = decode_opcode(op);
+        interp_handler h = interp_decode(op);
         opcode_table[op] = h ? h : op_refused;
     }
     opcode_table_built = true;
@@ -41,6 +29,18 @@ INTERP_INLINE void execute_one() {
 }
 
 }  // namespace
+
+interp_handler interp_decode(u32 op) {
+    switch (op >> 12) {
+    case 0x0: return interp_decode_line0(op);
+    case 0x1: case 0x2: case 0x3: case 0x7: return interp_decode_move(op);
+    case 0x4: return interp_decode_line4(op);
+    case 0x5: case 0x6: return interp_decode_line5_6(op);
+    case 0x8: case 0x9: case 0xB: case 0xC: case 0xD: return interp_decode_arith(op);
+    case 0xE: return interp_decode_line_e(op);
+    default: return nullptr;  // line A and line F
+    }
+}
 
 void interp_step() {
     if (!opcode_table_built) build_opcode_table();

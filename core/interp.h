@@ -261,3 +261,5 @@ interp_handler interp_decode_line4(u32 op);
 interp_handler interp_decode_line5_6(u32 op);
 interp_handler interp_decode_arith(u32 op);  // lines 8, 9, B, C, D
 interp_handler interp_decode_line_e(u32 op);
+// The handler of any opcode word, or null when the interpreter refuses it.
+interp_handler interp_decode(u32 op);

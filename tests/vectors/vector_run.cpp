@@ -78,17 +78,7 @@ std::string vector_compare(const vector_file& file, const vector_test& test, u32
     return out;
 }
 
-bool vector_refused(u32 op) {
-    switch (op >> 12) {
-    case 0x0: return !interp_decode_line0(op);
-    case 0x1: case 0x2: case 0x3: case 0x7: return !interp_decode_move(op);
-    case 0x4: return !interp_decode_line4(op);
-    case 0x5: case 0x6: return !interp_decode_line5_6(op);
-    case 0x8: case 0x9: case 0xB: case 0xC: case 0xD: return !interp_decode_arith(op);
-    case 0xE: return !interp_decode_line_e(op);
-    default: return true;
-    }
-}
+bool vector_refused(u32 op) { return !interp_decode(op); }
 
 void vector_clear(const vector_file& file, const vector_test& test) {
     put_words(file, test.initial, true);
