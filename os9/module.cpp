@@ -54,7 +54,7 @@ u32 copy_to_memory(u32 address, const u8* bytes, u32 size) {
     address &= M68K_ADDRESS_MASK;
     u32 n = size;
     if (n > M68K_MEMORY_SIZE - address) n = (u32)(M68K_MEMORY_SIZE - address);
-    memcpy(m68k_memory + address, bytes, n);
+    if (n) memcpy(m68k_memory + address, bytes, n);
     return n;
 }
 

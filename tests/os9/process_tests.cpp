@@ -185,6 +185,14 @@ TEST_F(process_test, MainModuleStartsProcessOne) {
     EXPECT_EQ(os9_current_pid(), 1u);
 }
 
+TEST_F(process_test, EmptyBootImageCopiesNothing) {
+    // An empty file may come back without a buffer.
+    os9_start_main_module(nullptr, 0);
+    ASSERT_EQ(os9_module_count, 1);
+    EXPECT_EQ(os9_modules[0].addr, OS9_MAIN_MODULE_ADDRESS);
+    EXPECT_EQ(m68k.pc, OS9_MAIN_MODULE_ADDRESS);
+}
+
 TEST_F(process_test, NoProcessBeforeBootMeansPidOne) {
     os9_reset();
     EXPECT_EQ(os9_current_process, nullptr);
