@@ -19,22 +19,10 @@ const os9_module_placement fixed_module_placement[] = {
 
 namespace {
 
-// The module name at the module's M$Name offset, ending before a blank or
-// line end, at most 31 characters.
-void read_module_name(u32 module, char* out) {
-    u32 at = module + (m68k_read32(module + M_NAME) & 0xFFFFFF);
-    int n = 0;
-    for (; n < 31; n++) {
-        u8 c = m68k_read8(at + (u32)n);
-        if (c == 0 || c == 0x0A || c == 0x0D || c == 0x20) break;
-        out[n] = (char)c;
-    }
-    out[n] = 0;
-}
-
 os9_module_entry* register_module(u32 module) {
-    char name[32];
-    read_module_name(module, name);
+    // The name at the module's M$Name offset, at most 31 characters.
+    char name[sizeof os9_modules[0].name];
+    os9_read_name(module + (m68k_read32(module + M_NAME) & 0xFFFFFF), name, (int)sizeof name);
     if (os9_module_count >= OS9_MAX_MODULES) {
         log_msg(1, "module directory full: module '%s' at %06x not registered", name, module);
         return nullptr;
