@@ -22,7 +22,16 @@ int data_file_of(const char* cue, char* out, size_t out_size) {
         if (strncmp(line.text, "FILE", 4) != 0) continue;
         char* open = (char*)memchr(line.text, '"', line.length);
         char* close = open ? (char*)memchr(open + 1, '"', line.length - (size_t)(open + 1 - line.text)) : nullptr;
-        if (!close) continue;
+        if (!close) {
+            // A line too long to hold may have its quotes in the part not
+            // kept: its name cannot be read whole, and a later FILE line is
+            // not taken in its place.
+            if (line.overlong) {
+                result = -2;
+                break;
+            }
+            continue;
+        }
         const char* slash = strrchr(cue, '/');
         const char* backslash = strrchr(cue, '\\');
         const char* cut = slash > backslash ? slash : backslash;

@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "disc/disc.h"
+#include "disc/disc_text.h"
 
 disc_file disc_files[DISC_MAX_FILES];
 FILE* disc_image = nullptr;
@@ -14,11 +15,21 @@ namespace {
 
 int file_count = 0;
 u64 image_sectors = 0;  // whole raw sectors in the image
-// Sectors already walked as directory sectors: a directory that refers to
-// itself or to an ancestor is not walked a second time.
-std::vector<u8> walked;
 // Deeper directories are not walked (real discs nest a handful of levels).
 constexpr int MAX_DEPTH = 32;
+// A broken directory can hold thousands of records per sector, and every
+// one may earn a complaint; past this many lines the walk only counts them,
+// so a hostile image cannot fill the disc with the log.
+constexpr u32 MAX_WALK_COMPLAINTS = 1024;
+
+// One walk of the file system.
+struct walk_state {
+    // Sectors already walked as directory sectors: a directory that refers
+    // to itself or to an ancestor is not walked a second time.
+    std::vector<u8> walked;
+    u32 complaints = 0;  // lines logged about the walk
+    u32 unlogged = 0;    // further complaints, counted only
+};
 
 int seek_to(FILE* f, u64 offset) {
 #ifdef _WIN32
@@ -50,25 +61,39 @@ void read_raw(u64 lsn, u8* buffer) {
     memset(buffer, 0, DISC_SECTOR_SIZE);
 }
 
-void scan(u32 lsn, u32 size, int depth, const char* name) {
+// Whether the walk may log one more level-1 line; past MAX_WALK_COMPLAINTS
+// lines it counts them instead.
+bool may_complain(walk_state& walk) {
+    if (walk.complaints < MAX_WALK_COMPLAINTS) {
+        walk.complaints++;
+        return true;
+    }
+    walk.unlogged++;
+    return false;
+}
+
+void scan(walk_state& walk, u32 lsn, u32 size, int depth, const char* name) {
     if (depth > MAX_DEPTH) {
-        log_msg(1, "disc: directory '%s' at lsn %u nested too deep, not walked", name, lsn);
+        if (may_complain(walk))
+            log_msg(1, "disc: directory '%s' at lsn %u nested too deep, not walked", name, lsn);
         return;
     }
     u64 count = ((u64)size + DISC_USER_SIZE - 1) / DISC_USER_SIZE;
     if ((u64)lsn + count > image_sectors) {
-        log_msg(1, "disc: directory '%s' at lsn %u (%u bytes) runs past the end of the image", name, lsn, size);
+        if (may_complain(walk))
+            log_msg(1, "disc: directory '%s' at lsn %u (%u bytes) runs past the end of the image", name, lsn, size);
         count = lsn < image_sectors ? image_sectors - lsn : 0;
     }
-    if (count && walked[lsn]) {
-        log_msg(1, "disc: directory '%s' at lsn %u was walked before, not walked again", name, lsn);
+    if (count && walk.walked[lsn]) {
+        if (may_complain(walk))
+            log_msg(1, "disc: directory '%s' at lsn %u was walked before, not walked again", name, lsn);
         return;
     }
     u8 raw[DISC_SECTOR_SIZE];
     for (u64 i = 0; i < count; i++) {
         u64 at = lsn + i;
-        if (walked[at]) continue;
-        walked[at] = 1;
+        if (walk.walked[at]) continue;
+        walk.walked[at] = 1;
         read_raw(at, raw);
         const u8* user = raw + DISC_USER_OFFSET;
         // A record starting below 2,048 may run on into the 280 bytes that
@@ -89,9 +114,9 @@ void scan(u32 lsn, u32 size, int depth, const char* name) {
             if (n == 1 && (r[33] == 0 || r[33] == 1)) {
                 // the directory itself and its parent
             } else if (attributes & 0x8000) {
-                scan(entry_lsn, entry_size, depth + 1, entry_name);
+                scan(walk, entry_lsn, entry_size, depth + 1, entry_name);
             } else if (file_count >= DISC_MAX_FILES) {
-                log_msg(1, "disc: too many files, '%s' ignored", entry_name);
+                if (may_complain(walk)) log_msg(1, "disc: too many files, '%s' ignored", entry_name);
             } else {
                 disc_file& f = disc_files[file_count++];
                 memcpy(f.name, entry_name, sizeof f.name);
@@ -113,7 +138,6 @@ void disc_close_image() {
     file_count = 0;
     image_sectors = 0;
     memset(disc_files, 0, sizeof disc_files);
-    walked.clear();
 }
 
 int disc_open_image(const char* path) {
@@ -139,9 +163,7 @@ int disc_open_image(const char* path) {
     read_raw(root, raw);
     u32 root_size = be32(raw + DISC_USER_OFFSET + 14);
 
-    walked.assign((size_t)image_sectors, 0);
-    scan(root, root_size, 0, "/");
-    walked = std::vector<u8>();
+    disc_scan_directory(root, root_size);
 
     for (int i = 0; i < file_count; i++)
         log_msg(1, "disc: %-14s lsn %6u size %9u fnum %u", disc_files[i].name, disc_files[i].lsn,
@@ -150,8 +172,10 @@ int disc_open_image(const char* path) {
 }
 
 void disc_scan_directory(u32 lsn, u32 size) {
-    if (walked.size() != image_sectors) walked.assign((size_t)image_sectors, 0);
-    scan(lsn, size, 0, "?");
+    walk_state walk;
+    walk.walked.assign((size_t)image_sectors, 0);
+    scan(walk, lsn, size, 0, "/");
+    if (walk.unlogged) log_msg(1, "disc: %u more complaints about the file system not logged", walk.unlogged);
 }
 
 void disc_read_sector(u32 lsn, u8* buffer) { read_raw(lsn, buffer); }
@@ -184,13 +208,8 @@ int disc_load_file(const disc_file* entry, u8** data, u32* size) {
 
 const disc_file* disc_find_file(const char* name) {
     if (!name) return nullptr;
-    for (int i = 0; i < file_count; i++) {
-        const char* a = disc_files[i].name;
-        const char* b = name;
-        while (*a && (*a | (('A' <= *a && *a <= 'Z') ? 0x20 : 0)) == (*b | (('A' <= *b && *b <= 'Z') ? 0x20 : 0)))
-            a++, b++;
-        if (!*a && !*b) return &disc_files[i];
-    }
+    for (int i = 0; i < file_count; i++)
+        if (disc_equal_ci(disc_files[i].name, name)) return &disc_files[i];
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The disc= entry of grundholt.ini in the program's folder, which both
 // builds read and write.
+#include <cerrno>
 #include <cstring>
 
 #include "core/core.h"
@@ -89,7 +90,11 @@ void shared_ini_write_disc(const char* disc_path) {
     // when it has none, so the entry starts a line of its own.
     static char kept[KEPT_MAX];
     size_t kept_length = 0;
+    // Only a missing file counts as one without lines; a file that is there
+    // but cannot be read whole is left as it is rather than replaced by one
+    // without its lines.
     FILE* old = fopen(path, "rb");
+    if (!old && errno != ENOENT) return;
     if (old) {
         static disc_line line;
         while (disc_read_line(old, line)) {
@@ -100,7 +105,9 @@ void shared_ini_write_disc(const char* disc_path) {
             kept_length += line.length;
             if (!line.has_break) kept[kept_length++] = '\n';
         }
+        bool failed = ferror(old) != 0;
         fclose(old);
+        if (failed) return;
     }
 
     // A disc inside the program's folder is remembered relative to it.

@@ -225,4 +225,26 @@ TEST_F(DiscBadImage, DirectoryInMissingSectorsIsEmpty) {
     EXPECT_TRUE(logged("directory 'gone' at lsn 2147483647 (4096 bytes) runs past the end of the image"));
 }
 
+TEST_F(DiscBadImage, AFloodOfBrokenRecordsFillsNeitherTableNorLog) {
+    // A "directory" over three sectors of 0x02 bytes: 3,072 records of two
+    // bytes, each a file named "\2\2" without attributes.
+    mkdisc_image image;
+    int filler = mkdisc_add_file(image, MKDISC_ROOT, "filler", std::vector<uint8_t>(3 * 2048, 0x02));
+    mkdisc_entry flood;
+    flood.name = "flood";
+    flood.parent = MKDISC_ROOT;
+    flood.attributes = MKDISC_ATTR_DIRECTORY;
+    flood.points_to = filler;
+    image.entries.push_back(flood);
+    write_image(image, path);
+
+    EXPECT_EQ(disc_open_image(path.c_str()), 0);
+    EXPECT_EQ(disc_file_count(), 1024);
+    // 1 + 3,072 files: 1,024 entered, 2,049 refused, of which the first
+    // 1,024 are logged and the rest counted in one line.
+    EXPECT_EQ(log.count("disc: too many files, "), 1024u);
+    EXPECT_TRUE(log.has("disc: 1025 more complaints about the file system not logged"));
+    EXPECT_EQ(log.lines().size(), 1024u + 1024u + 1u);
+}
+
 }  // namespace

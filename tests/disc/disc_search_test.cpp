@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         cue_case{"named file missing", "g/game.cue", "FILE \"gone.bin\" BINARY\n", "g/game.cue", "g/gone.bin", -1},
         cue_case{"a name too long for the buffer is not found", "g/game.cue",
                  "FILE \"" + std::string(1100, 'n') + ".bin\" BINARY\n", "g/game.cue", "", -1},
+        cue_case{"a FILE line too long to hold is not passed over for a later one", "g/game.cue",
+                 "FILE " + std::string(9000, ' ') + "\"other.bin\"\nFILE \"game.bin\"\n", "g/game.cue", "", -1},
         cue_case{"a .bin stays as it is", "", "", "g/game.bin", "g/game.bin", 0}));
 
 TEST_F(DiscSearch, BareSheetNamesResolveInTheCurrentFolder) {

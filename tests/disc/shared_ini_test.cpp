@@ -132,4 +132,13 @@ TEST_F(SharedIni, AFailedWriteLosesNothing) {
     EXPECT_EQ(read_text(ini), before);
 }
 
+TEST_F(SharedIni, AFileThatIsThereButCannotBeReadIsLeftAsItIs) {
+    // A link to itself: there, but no open succeeds (ELOOP), so its lines
+    // cannot be kept and nothing replaces it.
+    std::filesystem::create_symlink("grundholt.ini", ini);
+    shared_ini_write_disc("/d/new.cue");
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_FALSE(std::filesystem::exists(ini + ".new"));
+}
+
 }  // namespace
