@@ -44,6 +44,19 @@ TEST(MkdiscTool, WritesAnImageThatTheSearchAndTheWalkAccept) {
     free(data);
     disc_close_image();
 
+    // The longest name whose record still holds the attributes and file
+    // number; one byte more is refused rather than written without them.
+    std::string longest(MKDISC_NAME_MAX, 'n');
+    ASSERT_EQ(run("--file " + longest + "=\"" + folder.at("notes.txt") + "\",attr=0x0555,fnum=9 \"" + bin + "\""), 0);
+    ASSERT_EQ(disc_open_image(bin.c_str()), 0);
+    const disc_file* named = disc_find_file(longest.substr(0, 31).c_str());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->attributes, 0x0555);
+    EXPECT_EQ(named->fnum, 9);
+    disc_close_image();
+    EXPECT_NE(run("--file " + longest + "n=\"" + folder.at("notes.txt") + "\" \"" + bin + "\""), 0);
+    EXPECT_NE(run("--dir " + longest + "n/x \"" + bin + "\""), 0);
+
     EXPECT_NE(run("--file nothing-to-split \"" + bin + "\""), 0);
     EXPECT_NE(run("--file x=\"" + folder.at("missing") + "\" \"" + bin + "\""), 0);
     EXPECT_NE(run("--file x=\"" + folder.at("notes.txt") + "\",fnum=256 \"" + bin + "\""), 0);

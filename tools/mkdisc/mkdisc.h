@@ -10,11 +10,16 @@
 //   mkdisc_write(img, "game.bin", "game.cue");
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr int MKDISC_ROOT = 0;  // entry index of the root directory
+
+// The longest name whose directory record (at most 254 bytes) still holds
+// the attribute word and the file number after it.
+constexpr size_t MKDISC_NAME_MAX = 211;
 
 constexpr uint32_t MKDISC_SECTOR_SIZE = 2352;
 constexpr uint32_t MKDISC_FORM1_SIZE = 2048;

@@ -50,13 +50,15 @@ int directory_of(mkdisc_image& image, const std::string& path, std::string& leaf
         std::string part = path.substr(from, slash - from);
         from = slash + 1;
         if (part.empty()) continue;
+        if (part.size() > MKDISC_NAME_MAX) fail("name too long", part);
         std::string so_far = path.substr(0, slash);
         int found = mkdisc_find(image, so_far);
         if (found < 0) found = mkdisc_add_dir(image, at, part);
         else if (!image.entries[(size_t)found].directory) fail("not a directory", so_far);
         at = found;
     }
-    if (leaf.empty() || leaf.size() > 255) fail("bad name", path);
+    if (leaf.empty()) fail("bad name", path);
+    if (leaf.size() > MKDISC_NAME_MAX) fail("name too long", leaf);
     return at;
 }
 
