@@ -8,30 +8,26 @@ INTERP_INLINE u32 quick_value(u32 op) {
     return q ? q : 8;
 }
 
+// ADDQ and SUBQ: an address register changes whole and keeps the flags.
+template <int SUB, int SZ, int M>
+INTERP_INLINE void quick_operation(u32 op) {
+    u32 q = quick_value(op);
+    if constexpr (M == 1) {
+        m68k.a[op & 7] += SUB ? 0u - q : q;
+    } else {
+        interp_operand o;
+        interp_decode_m<M>(op & 7, SZ, &o);
+        u32 v = interp_read_operand(o, SZ);
+        interp_write_operand(o, SZ, SUB ? interp_sub_flags(v, q, SZ, 0, 1) : interp_add_flags(v, q, SZ, 0, 1));
+    }
+}
 template <int SZ, int M>
 struct op_addq {
-    static void run(u32 op) {
-        if constexpr (M == 1) {
-            m68k.a[op & 7] += quick_value(op);
-        } else {
-            interp_operand o;
-            interp_decode_m<M>(op & 7, SZ, &o);
-            interp_write_operand(o, SZ, interp_add_flags(interp_read_operand(o, SZ), quick_value(op), SZ, 0, 1));
-        }
-    }
+    static void run(u32 op) { quick_operation<0, SZ, M>(op); }
 };
-
 template <int SZ, int M>
 struct op_subq {
-    static void run(u32 op) {
-        if constexpr (M == 1) {
-            m68k.a[op & 7] -= quick_value(op);
-        } else {
-            interp_operand o;
-            interp_decode_m<M>(op & 7, SZ, &o);
-            interp_write_operand(o, SZ, interp_sub_flags(interp_read_operand(o, SZ), quick_value(op), SZ, 0, 1));
-        }
-    }
+    static void run(u32 op) { quick_operation<1, SZ, M>(op); }
 };
 
 template <int CC, int M>
