@@ -154,6 +154,10 @@ u32 os9_call_exit(u32 return_pc) {
         os9_exit_handler(status);
         return PC_CHILD_EXITED;
     }
+#ifndef _WIN32
+    // Exit codes here hold 8 bits: a failing status must not read as 0.
+    if (status > 255) status = 255;
+#endif
     exit((int)status);
 }
 

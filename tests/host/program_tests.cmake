@@ -14,9 +14,12 @@ function(program_tests prefix hd standard emulator)
   gh_os9_program(${discs}/exit_status.mod cdi_loader ${PROGRAM_TESTS_DIR}/programs/exit_status.s
     INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
   gh_disc_image(${discs}/exit_status.bin FILES CMDS/cdi_loader=${discs}/exit_status.mod)
+  gh_os9_program(${discs}/exit_status_wide.mod cdi_loader ${PROGRAM_TESTS_DIR}/programs/exit_status_wide.s
+    INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
+  gh_disc_image(${discs}/exit_status_wide.bin FILES CMDS/cdi_loader=${discs}/exit_status_wide.mod)
   # The application identifier says cdi_loader, but no file has that name.
   gh_disc_image(${discs}/no_loader.bin FILES CMDS/cdi_other=${discs}/exit_status.mod)
-  add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/no_loader.bin gh_demo_disc)
+  add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/exit_status_wide.bin ${discs}/no_loader.bin gh_demo_disc)
 
   # program_case(<name> [STANDARD] STATUS <n> [AT <folder>] [CWD <folder>]
   #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [ARGS <arg>...]
@@ -79,6 +82,11 @@ function(program_tests prefix hd standard emulator)
   # ---- exit statuses: F$Exit's low word; a fatal report ends with 1 ----
   program_case(exit_status STATUS 3 PLACE ${game}/disc/status.bin=${discs}/exit_status.bin
     ARGS disc/status.bin STDERR "\\n\\[console\\] status test: F[$]Exit with 0x00010003\\nF[$]Exit[(]65539[)]\\n$")
+  if(NOT WIN32)
+    # An 8-bit exit code: a status above 255 ends with 255, never with 0.
+    program_case(exit_status_wide STATUS 255 PLACE ${game}/disc/wide.bin=${discs}/exit_status_wide.bin
+      ARGS disc/wide.bin STDERR "\\nF[$]Exit[(]256[)]\\n$")
+  endif()
   program_case(no_boot_module STATUS 1 PLACE ${game}/disc/other.bin=${discs}/no_loader.bin ARGS disc/other.bin
     DISC_IMAGE "disc/other[.]bin"
     STDERR "\\nFATAL: program module 'cdi_loader' not found on the disc [(]is this the right game[?][)]\\n  pc="
