@@ -126,10 +126,10 @@ void os9_test::write_saves_file(const std::string& name, const std::string& byte
 }
 
 std::vector<u8> test_module(const std::string& name, u32 mem, u32 stack) {
-    mkmodule_spec spec;
-    spec.name = name;
-    spec.code = {0x4E, 0x71, 0x4E, 0x75};  // nop; rts
-    spec.mem = mem;
-    spec.stack = stack;
-    return mkmodule_build(spec);
+    mkmodule_layout layout;
+    layout.name = name;
+    layout.code = {0x4E, 0x71, 0x4E, 0x75};  // nop; rts
+    layout.mem = mem;
+    layout.stack = stack;
+    return mkmodule_build(layout);
 }

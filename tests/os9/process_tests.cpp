@@ -58,17 +58,17 @@ TEST_F(process_test, ParametersAndExtraMemory) {
 }
 
 TEST_F(process_test, InitialisedDataAndRelocations) {
-    mkmodule_spec spec;
-    spec.name = "reloc";
-    spec.code = {0x4E, 0x75};
-    spec.mem = 0x20000;
-    spec.has_idata = true;
-    spec.idata_offset = 0x10;
-    spec.idata = {0, 0, 0, 0x48, 0, 0, 0, 0x20, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0x10};
-    spec.code_refs = {0x10};
+    mkmodule_layout layout;
+    layout.name = "reloc";
+    layout.code = {0x4E, 0x75};
+    layout.mem = 0x20000;
+    layout.has_idata = true;
+    layout.idata_offset = 0x10;
+    layout.idata = {0, 0, 0, 0x48, 0, 0, 0, 0x20, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0x10};
+    layout.code_refs = {0x10};
     // A reference beyond 64 KiB takes a second group of the data list.
-    spec.data_refs = {0x14, 0x1C, 0x10000};
-    u32 module = place(0x20000, mkmodule_build(spec));
+    layout.data_refs = {0x14, 0x1C, 0x10000};
+    u32 module = place(0x20000, mkmodule_build(layout));
     u32 data = os9_create_process(module, 2, 0, 0, 0, 0);
     EXPECT_EQ(m68k_read32(data + 0x0C), 0u);
     EXPECT_EQ(m68k_read32(data + 0x10), module + 0x48);

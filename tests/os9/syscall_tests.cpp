@@ -84,12 +84,12 @@ TEST_F(syscall_test, CallsThatOnlySucceed) {
 }
 
 TEST_F(syscall_test, LinkFindsOnlyTheDirectory) {
-    mkmodule_spec spec;
-    spec.name = "libmod";
-    spec.code = {0x4E, 0x75};
-    spec.exec = 0x48;
-    spec.type = 0x02, spec.lang = 0x01, spec.attr = 0x80, spec.revs = 0x03;
-    open_disc({{"libmod", mkmodule_build(spec)}});
+    mkmodule_layout layout;
+    layout.name = "libmod";
+    layout.code = {0x4E, 0x75};
+    layout.exec = 0x48;
+    layout.type = 0x02, layout.lang = 0x01, layout.attr = 0x80, layout.revs = 0x03;
+    open_disc({{"libmod", mkmodule_build(layout)}});
     call_with_name(0x00, "libmod");
     EXPECT_TRUE(failed());
     EXPECT_EQ(error(), E_MNF);
@@ -129,10 +129,10 @@ TEST_F(syscall_test, NamesWithoutAnEndAreCut) {
 
 TEST_F(syscall_test, ForkRulesAndWaitRunsTheChild) {
     // The child: moveq #5,d1; F$Exit.
-    mkmodule_spec spec;
-    spec.name = "kid";
-    spec.code = {0x72, 0x05, 0x4E, 0x40, 0x00, 0x06};
-    open_disc({{"kid", mkmodule_build(spec)}});
+    mkmodule_layout layout;
+    layout.name = "kid";
+    layout.code = {0x72, 0x05, 0x4E, 0x40, 0x00, 0x06};
+    open_disc({{"kid", mkmodule_build(layout)}});
     call_with_name(0x04, "");
     EXPECT_EQ(error(), E_NOCHLD);
     call_with_name(0x03, "nobody");

@@ -78,11 +78,11 @@ std::vector<uint8_t> read_host_file(const std::string& path) {
     return data;
 }
 
-void add_file(mkdisc_image& image, const std::string& spec) {
-    size_t eq = spec.find('=');
-    if (eq == std::string::npos) fail("expected DISCPATH=HOSTFILE", spec);
-    std::string disc_path = spec.substr(0, eq);
-    std::string rest = spec.substr(eq + 1);
+void add_file(mkdisc_image& image, const std::string& argument) {
+    size_t eq = argument.find('=');
+    if (eq == std::string::npos) fail("expected DISCPATH=HOSTFILE", argument);
+    std::string disc_path = argument.substr(0, eq);
+    std::string rest = argument.substr(eq + 1);
     std::string host_path = rest.substr(0, rest.find(','));
     uint16_t attributes = MKDISC_ATTR_FILE;
     uint8_t fnum = 0;

@@ -46,27 +46,27 @@ void append_list(std::vector<uint8_t>& m, const std::vector<uint32_t>& offsets) 
 
 }  // namespace
 
-std::vector<uint8_t> mkmodule_build(const mkmodule_spec& spec) {
+std::vector<uint8_t> mkmodule_build(const mkmodule_layout& layout) {
     std::vector<uint8_t> m(MKMODULE_HEADER_SIZE, 0);
-    append_bytes(m, spec.code.data(), spec.code.size());
+    append_bytes(m, layout.code.data(), layout.code.size());
     align(m, 2);
     uint32_t name_offset = (uint32_t)m.size();
-    append_bytes(m, reinterpret_cast<const uint8_t*>(spec.name.data()), spec.name.size());
+    append_bytes(m, reinterpret_cast<const uint8_t*>(layout.name.data()), layout.name.size());
     m.push_back(0);
     align(m, 4);
     uint32_t idata_offset = 0;
-    if (spec.has_idata) {
+    if (layout.has_idata) {
         idata_offset = (uint32_t)m.size();
-        append32(m, spec.idata_offset);
-        append32(m, (uint32_t)spec.idata.size());
-        append_bytes(m, spec.idata.data(), spec.idata.size());
+        append32(m, layout.idata_offset);
+        append32(m, (uint32_t)layout.idata.size());
+        append_bytes(m, layout.idata.data(), layout.idata.size());
         align(m, 4);
     }
     uint32_t irefs_offset = 0;
-    if (spec.force_irefs || !spec.code_refs.empty() || !spec.data_refs.empty()) {
+    if (layout.force_irefs || !layout.code_refs.empty() || !layout.data_refs.empty()) {
         irefs_offset = (uint32_t)m.size();
-        append_list(m, spec.code_refs);
-        append_list(m, spec.data_refs);
+        append_list(m, layout.code_refs);
+        append_list(m, layout.data_refs);
     }
     // Room for the CRC a real module ends with; nothing checks it.
     m.resize(m.size() + 4, 0);
@@ -76,13 +76,13 @@ std::vector<uint8_t> mkmodule_build(const mkmodule_spec& spec) {
     put32(m, 0x04, (uint32_t)m.size());
     put32(m, 0x0C, name_offset);
     put16(m, 0x10, 0x0555);  // access: read and execute for all
-    m[0x12] = spec.type;
-    m[0x13] = spec.lang;
-    m[0x14] = spec.attr;
-    m[0x15] = spec.revs;
-    put32(m, 0x30, spec.exec);
-    put32(m, 0x38, spec.mem);
-    put32(m, 0x3C, spec.stack);
+    m[0x12] = layout.type;
+    m[0x13] = layout.lang;
+    m[0x14] = layout.attr;
+    m[0x15] = layout.revs;
+    put32(m, 0x30, layout.exec);
+    put32(m, 0x38, layout.mem);
+    put32(m, 0x3C, layout.stack);
     put32(m, 0x40, idata_offset);
     put32(m, 0x44, irefs_offset);
     return m;

@@ -4,11 +4,11 @@
 // data and relocation lists), the code right after the header, then the
 // name, the initialised-data block and the relocation lists.
 //
-//   mkmodule_spec spec;
-//   spec.name = "fork_child";
-//   spec.code = assembled_bytes;      // linked at MKMODULE_CODE_OFFSET
-//   spec.mem = 0x1000;
-//   std::vector<uint8_t> module = mkmodule_build(spec);
+//   mkmodule_layout layout;
+//   layout.name = "fork_child";
+//   layout.code = assembled_bytes;      // linked at MKMODULE_CODE_OFFSET
+//   layout.mem = 0x1000;
+//   std::vector<uint8_t> module = mkmodule_build(layout);
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ constexpr uint32_t MKMODULE_HEADER_SIZE = 0x48;
 // label values are module offsets.
 constexpr uint32_t MKMODULE_CODE_OFFSET = MKMODULE_HEADER_SIZE;
 
-struct mkmodule_spec {
+struct mkmodule_layout {
     std::string name;
     std::vector<uint8_t> code;
     uint32_t exec = MKMODULE_CODE_OFFSET;  // entry point, a module offset
@@ -42,7 +42,7 @@ struct mkmodule_spec {
     bool force_irefs = false;
 };
 
-std::vector<uint8_t> mkmodule_build(const mkmodule_spec& spec);
+std::vector<uint8_t> mkmodule_build(const mkmodule_layout& layout);
 // Appends modules into one file the way the kernel walks it: each module
 // starts at the previous one's end rounded up to 4.
 std::vector<uint8_t> mkmodule_concat(const std::vector<std::vector<uint8_t>>& modules);

@@ -54,7 +54,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    mkmodule_spec spec;
+    mkmodule_layout layout;
     std::string out, code;
     std::vector<std::string> appended;
     for (int i = 1; i < argc; i++) {
@@ -63,24 +63,24 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) usage();
             return argv[++i];
         };
-        if (arg == "--name") spec.name = value();
-        else if (arg == "--exec") spec.exec = number(value());
-        else if (arg == "--mem") spec.mem = number(value());
-        else if (arg == "--stack") spec.stack = number(value());
-        else if (arg == "--idata") spec.has_idata = true, spec.idata = read_file(value());
-        else if (arg == "--idata-at") spec.idata_offset = number(value());
-        else if (arg == "--code-ref") spec.code_refs.push_back(number(value()));
-        else if (arg == "--data-ref") spec.data_refs.push_back(number(value()));
+        if (arg == "--name") layout.name = value();
+        else if (arg == "--exec") layout.exec = number(value());
+        else if (arg == "--mem") layout.mem = number(value());
+        else if (arg == "--stack") layout.stack = number(value());
+        else if (arg == "--idata") layout.has_idata = true, layout.idata = read_file(value());
+        else if (arg == "--idata-at") layout.idata_offset = number(value());
+        else if (arg == "--code-ref") layout.code_refs.push_back(number(value()));
+        else if (arg == "--data-ref") layout.data_refs.push_back(number(value()));
         else if (arg == "--append") appended.push_back(value());
         else if (arg == "-o") out = value();
         else if (arg.size() > 1 && arg[0] == '-') usage();
         else if (code.empty()) code = arg;
         else usage();
     }
-    if (spec.name.empty() || out.empty() || code.empty()) usage();
-    spec.code = read_file(code);
+    if (layout.name.empty() || out.empty() || code.empty()) usage();
+    layout.code = read_file(code);
 
-    std::vector<std::vector<uint8_t>> modules{mkmodule_build(spec)};
+    std::vector<std::vector<uint8_t>> modules{mkmodule_build(layout)};
     for (const auto& path : appended) modules.push_back(read_file(path));
     std::vector<uint8_t> file = mkmodule_concat(modules);
 
