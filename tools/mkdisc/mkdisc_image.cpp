@@ -141,51 +141,47 @@ mkdisc_image::mkdisc_image() {
     entries.push_back(root);
 }
 
-int mkdisc_add_dir(mkdisc_image& image, int parent, const std::string& name, uint16_t attributes) {
+namespace {
+
+// Appends an entry under parent; the caller fills in what kind it is.
+mkdisc_entry& append_entry(mkdisc_image& image, int parent, const std::string& name, uint16_t attributes,
+                           uint8_t fnum) {
     mkdisc_entry e;
     e.name = name;
     e.parent = parent;
-    e.directory = true;
     e.attributes = attributes;
+    e.fnum = fnum;
     image.entries.push_back(e);
-    return (int)image.entries.size() - 1;
+    return image.entries.back();
+}
+
+int last_index(const mkdisc_image& image) { return (int)image.entries.size() - 1; }
+
+}  // namespace
+
+int mkdisc_add_dir(mkdisc_image& image, int parent, const std::string& name, uint16_t attributes) {
+    append_entry(image, parent, name, attributes, 0).directory = true;
+    return last_index(image);
 }
 
 int mkdisc_add_file(mkdisc_image& image, int parent, const std::string& name,
                     const std::vector<uint8_t>& data, uint16_t attributes, uint8_t fnum) {
-    mkdisc_entry e;
-    e.name = name;
-    e.parent = parent;
-    e.attributes = attributes;
-    e.fnum = fnum;
-    e.data = data;
-    image.entries.push_back(e);
-    return (int)image.entries.size() - 1;
+    append_entry(image, parent, name, attributes, fnum).data = data;
+    return last_index(image);
 }
 
 int mkdisc_add_sectors(mkdisc_image& image, int parent, const std::string& name,
                        const std::vector<mkdisc_sector>& sectors, uint16_t attributes, uint8_t fnum) {
-    mkdisc_entry e;
-    e.name = name;
-    e.parent = parent;
-    e.attributes = attributes;
-    e.fnum = fnum;
-    e.sectors = sectors;
-    image.entries.push_back(e);
-    return (int)image.entries.size() - 1;
+    append_entry(image, parent, name, attributes, fnum).sectors = sectors;
+    return last_index(image);
 }
 
 int mkdisc_add_record(mkdisc_image& image, int parent, const std::string& name, uint32_t lsn,
                       uint32_t size, uint16_t attributes, uint8_t fnum) {
-    mkdisc_entry e;
-    e.name = name;
-    e.parent = parent;
-    e.attributes = attributes;
-    e.fnum = fnum;
+    mkdisc_entry& e = append_entry(image, parent, name, attributes, fnum);
     e.lsn_field = lsn;
     e.size_field = size;
-    image.entries.push_back(e);
-    return (int)image.entries.size() - 1;
+    return last_index(image);
 }
 
 std::vector<uint8_t> mkdisc_dir_record(const std::string& name, uint32_t lsn, uint32_t size,
