@@ -1,6 +1,7 @@
 // Stand-in for the MPEG drivers until they are built: every status code is
-// unknown (E$UnkSvc).
+// unknown (E$UnkSvc), no picture is ever due and no FMV plane exists.
 #include "core/core.h"
+#include "fmv/fmv.h"
 #include "os9/os9_drivers.h"
 
 namespace {
@@ -22,3 +23,5 @@ int unknown(int is_ma, int kind, const char* what, u16 code) {
 void fmv_note_open_path(int, int) {}
 int fmv_getstat(int is_ma, u16 code) { return unknown(is_ma, 0, "getstat", code); }
 int fmv_setstat(int is_ma, u16 code) { return unknown(is_ma, 1, "setstat", code); }
+void fmv_tick() {}
+const u32* fmv_plane_row(i32) { return nullptr; }

@@ -48,3 +48,9 @@ constexpr char PLATFORM_PATH_SEPARATOR = '/';
 size_t platform_program_file(char* out, size_t size);
 // Creates a folder; an existing folder is fine. 0, or -1.
 int platform_make_dir(const char* path);
+
+// ---- clock ----
+// Seconds of real time from an arbitrary start, steadily increasing.
+double platform_seconds();
+// Sleeps for at least ms milliseconds.
+void platform_sleep_ms(unsigned ms);

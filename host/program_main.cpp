@@ -6,6 +6,7 @@
 #include "disc/disc.h"
 #include "host/host.h"
 #include "os9/os9.h"
+#include "video/video.h"
 
 namespace {
 

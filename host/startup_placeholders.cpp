@@ -6,7 +6,6 @@
 #include "host/host.h"
 
 int host_init() { return headless ? 0 : -1; }  // no window yet
-void video_init() {}
 void audio_init() {}
 void cdfm_init() {}
 void script_parse(const char*) {}

@@ -8,14 +8,16 @@
 #         [-DDISC_IMAGE=<regex>|NONE] [-DSTDERR=<regex>]
 #         [-DCONSOLE=<file> [-DCONSOLE_RUN=<n>]]
 #         [-DEXPECT=<path>=<regex>|...] [-DEXPECT_NOT=<path>=<regex>|...]
-#         [-DABSENT=<path>|...] [-DRAMDUMP=<path>] -P program_check.cmake
+#         [-DABSENT=<path>|...] [-DRAMDUMP=<path>] [-DSIZES=<path>=<bytes>|...]
+#         -P program_check.cmake
 # The program is copied into WORKDIR/AT (default p/a/b/c/game), deep enough
 # that its folder search never leaves WORKDIR, and runs in WORKDIR/CWD
 # (default AT). PLACE and FILES paths are relative to WORKDIR: PLACE copies
 # the demo disc (or its .cue sheet, or another file) there, FILES writes the
 # text. In texts and regular expressions the two characters \n stand for a
 # line end. EXPECT, EXPECT_NOT,
-# ABSENT and RAMDUMP paths are relative to the program folder.
+# ABSENT, RAMDUMP and SIZES paths are relative to the program folder; SIZES
+# names files that must exist with that many bytes.
 #
 # Each of the RUNS runs (default 1) must end with STATUS. The "disc image: "
 # line's path, with '\' read as '/', must match DISC_IMAGE whole (NONE: no
@@ -38,6 +40,7 @@ string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" expects "${EXPECT}")
 string(REPLACE "|" ";" expects_not "${EXPECT_NOT}")
 string(REPLACE "|" ";" absents "${ABSENT}")
+string(REPLACE "|" ";" sizes "${SIZES}")
 
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}/${AT}" "${WORKDIR}/${CWD}")
@@ -148,6 +151,17 @@ endforeach()
 foreach(a ${absents})
   if(EXISTS "${folder}/${a}")
     string(APPEND problems "${a} exists\n")
+  endif()
+endforeach()
+foreach(s ${sizes})
+  string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${s}")
+  if(NOT EXISTS "${folder}/${CMAKE_MATCH_1}")
+    string(APPEND problems "no ${CMAKE_MATCH_1}\n")
+  else()
+    file(SIZE "${folder}/${CMAKE_MATCH_1}" size)
+    if(NOT size EQUAL CMAKE_MATCH_2)
+      string(APPEND problems "${CMAKE_MATCH_1} has ${size} bytes, expected ${CMAKE_MATCH_2}\n")
+    endif()
   endif()
 endforeach()
 if(RAMDUMP)

@@ -25,13 +25,13 @@ function(program_tests prefix hd standard emulator)
   #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [ARGS <arg>...]
   #   [RUNS <n>] [DISC_IMAGE <regex>|NONE] [STDERR <regex>] [CONSOLE]
   #   [CONSOLE_RUN <n>] [EXPECT <path>=<regex>...] [EXPECT_NOT <path>=<regex>...]
-  #   [ABSENT <path>...] [RAMDUMP <path>])
+  #   [ABSENT <path>...] [RAMDUMP <path>] [SIZES <path>=<bytes>...])
   # runs grundholt_hd (grundholt with STANDARD) with --headless and ARGS;
   # CONSOLE compares the console lines with the demo's (demo_console.txt).
   function(program_case name)
     cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE"
       "STATUS;AT;CWD;RUNS;DISC_IMAGE;STDERR;CONSOLE_RUN;RAMDUMP"
-      "PLACE;FILES;ARGS;EXPECT;EXPECT_NOT;ABSENT")
+      "PLACE;FILES;ARGS;EXPECT;EXPECT_NOT;ABSENT;SIZES")
     set(program ${hd})
     if(c_STANDARD)
       set(program ${standard})
@@ -39,7 +39,7 @@ function(program_tests prefix hd standard emulator)
     set(defs -DPROGRAM=${program} -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/program_work/${name}
              -DDISC=${demo_disc} -DCUE=${demo_cue} -DSTATUS=${c_STATUS})
     list(PREPEND c_ARGS --headless)
-    foreach(key PLACE FILES ARGS EXPECT EXPECT_NOT ABSENT)
+    foreach(key PLACE FILES ARGS EXPECT EXPECT_NOT ABSENT SIZES)
       if(DEFINED c_${key})
         string(REPLACE ";" "|" joined "${c_${key}}")
         list(APPEND defs "-D${key}=${joined}")
@@ -142,6 +142,29 @@ function(program_tests prefix hd standard emulator)
   program_case(ini_entry_not_found STATUS 0 FILES "${game}/grundholt.ini=disc=nowhere.bin\\n"
     PLACE ${game}/data/demo.bin DISC_IMAGE ".*/game/data/demo[.]bin"
     STDERR "^grundholt[.]ini: disc image '[^']*nowhere[.]bin' not found or not this game\\n")
+
+  # ---- frame dumps and the field limit: every N-th presented field is a
+  # 737,334-byte bitmap; at the limit the field is dumped, the memory dump
+  # written and the program ends with 0 ----
+  set(bmp 737334)
+  program_case(frames_limit STATUS 0 PLACE ${game}/data/demo.bin ARGS --dump 1 --frames 3
+    STDERR "\nreached 3 fields, exiting\n$" RAMDUMP saves/ramdump.bin
+    SIZES saves/frame_000001.bmp=${bmp} saves/frame_000002.bmp=${bmp} saves/frame_000003.bmp=${bmp}
+    ABSENT saves/frame_000004.bmp)
+  program_case(dump_every_second STATUS 0 PLACE ${game}/data/demo.bin ARGS --dump 2 --frames 5
+    SIZES saves/frame_000002.bmp=${bmp} saves/frame_000004.bmp=${bmp}
+    ABSENT saves/frame_000001.bmp saves/frame_000003.bmp saves/frame_000005.bmp)
+  # A negative limit never ends the run: the demo runs to its own end.
+  program_case(frames_negative STATUS 0 PLACE ${game}/data/demo.bin ARGS --frames -1 CONSOLE
+    ABSENT saves/ramdump.bin)
+  if(NOT WIN32)
+    # A saves folder whose dump paths do not fit: no dump is cut short, one
+    # line says so.
+    string(REPEAT "d" 200 deep)
+    program_case(dump_path_too_long STATUS 0 AT ${game}/${deep} PLACE ${game}/${deep}/data/demo.bin
+      ARGS --dump 1 --frames 2 STDERR "\nframe dumps skipped: the path of frame_000001[.]bmp does not fit\n"
+      ABSENT saves/frame_000001.bmp saves/frame_000002.bmp)
+  endif()
 
   # ---- a saves "folder" that is a file: the write test fails, the game runs
   # on without log file and keeps nothing ----

@@ -4,6 +4,7 @@
 
 #include "disc/disc.h"
 #include "tests/os9/os9_test_support.h"
+#include "video/video.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
     // -1 when the run did not end.
     int run(const char* name) {
         os9_init();
+        video_init();
         init_timed_events();
         const disc_file* file = disc_find_file(name);
         if (!file) return -2;

@@ -127,7 +127,7 @@ alarms:
     ok 29
 
     lea devices(pc), a4             | the drivers still to come answer
-    moveq #3, d7                    | every status code with E$UnkSvc
+    moveq #1, d7                    | every status code with E$UnkSvc
 device:
     move.l a4, a0
     moveq #1, d0
@@ -153,8 +153,6 @@ device:
     program_end
 
 devices:
-    .asciz "/vid"
-    .asciz "/ptr"
     .asciz "/ap"
     .asciz "/mv"
 cdfile:

@@ -1,0 +1,19 @@
+// The end of a field until run-ahead, the on-screen messages and the hotkey
+// actions exist: the finished frame is shown as it stands.
+#include "core/core.h"
+#include "host/host.h"
+#include "host/input.h"
+#include "host/present.h"
+#include "video/video.h"
+
+namespace {
+
+void show_field() {
+    present_field(frame_buffer, VIDEO_WIDTH, VIDEO_HEIGHT);
+    turbo = turbo_option;  // what the input poll will set for the next field
+}
+
+}  // namespace
+
+void end_field_main() { show_field(); }
+void end_field_nested() { show_field(); }

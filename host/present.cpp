@@ -1,0 +1,102 @@
+// Field presentation: every shown field is counted, dumped and checked
+// against the field limit, shown through Direct3D or GDI, and paced to 60
+// fields per second of real time.
+#include "host/present.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/core.h"
+#include "host/host.h"
+#include "host/input.h"
+#include "host/platform.h"
+#include "render/render.h"
+
+u64 presented_fields;
+double next_field_time = -1.0;
+
+namespace {
+
+constexpr size_t FRAME_DUMP_PATH_SIZE = 256;
+constexpr double FIELD_SECONDS = 1.0 / 60.0;
+constexpr double MAX_LAG_SECONDS = 0.25;  // further behind, the schedule restarts
+i32 dump_path_reported;
+
+void put16(u8* p, u32 v) {
+    p[0] = (u8)v;
+    p[1] = (u8)(v >> 8);
+}
+void put32(u8* p, u32 v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+void dump_frame(const u32* pixels, int width, int height) {
+    char name[64];
+    snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)presented_fields);
+    char path[FRAME_DUMP_PATH_SIZE];
+    if (saves_path(path, sizeof path, name) != 0) {
+        if (!dump_path_reported) log_msg(1, "frame dumps skipped: the path of %s does not fit", name);
+        dump_path_reported = 1;
+        return;
+    }
+    write_frame_bmp(path, pixels, width, height);
+}
+
+void pace() {
+    double now = platform_seconds();
+    if (next_field_time < 0 || now - next_field_time > MAX_LAG_SECONDS) next_field_time = now;
+    next_field_time += FIELD_SECONDS;
+    now = platform_seconds();
+    while (now < next_field_time) {
+        if (next_field_time - now > 0.002) platform_sleep_ms((unsigned)((next_field_time - now - 0.001) * 1000));
+        now = platform_seconds();
+    }
+}
+
+}  // namespace
+
+int write_frame_bmp(const char* path, const u32* pixels, int width, int height) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return -1;
+    const u32 bytes = (u32)width * (u32)height * 4;
+    u8 header[54] = {'B', 'M'};
+    put32(header + 2, bytes + 54);
+    put32(header + 10, 54);
+    put32(header + 14, 40);
+    put32(header + 18, (u32)width);
+    put32(header + 22, (u32)-height);  // negative: top row first
+    put16(header + 26, 1);
+    put16(header + 28, 32);
+    // The pixels as they lie: 0x00RRGGBB is blue, green, red, 0 in memory.
+    static u8 row[4 * 4096];
+    bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
+    for (int y = 0; ok && y < height; y++) {
+        const u32* src = pixels + (size_t)y * width;
+        for (int x = 0; x < width && x < 4096; x++) put32(row + 4 * x, src[x]);
+        ok = fwrite(row, 4, (size_t)width, f) == (size_t)width;
+    }
+    return fclose(f) == 0 && ok ? 0 : -1;
+}
+
+void present_field(const u32* pixels, int width, int height) {
+    presented_fields++;
+    if (gpushot_field != 0 && (u32)presented_fields == (u32)gpushot_field && gpu_active)
+        render_request_screenshot(gpushot_path);
+    if (dump_every != 0 && presented_fields % (u32)dump_every == 0) dump_frame(pixels, width, height);
+    // A negative limit never ends the run, the same as none.
+    if (frames_limit > 0 && presented_fields >= (u64)frames_limit) {
+        log_msg(1, "reached %d fields, exiting", frames_limit);
+        write_ramdump();
+        exit(0);
+    }
+    if (!headless && main_window) {
+        if (gpu_active && render_present_frame(pixels, width, height) != 0) {
+            log_msg(1, "GPU present failed; falling back to GDI");
+            gpu_active = 0;
+            update_window_title();
+        }
+        if (!gpu_active) gdi_present_frame(pixels, width, height);
+    }
+    if (!turbo && !headless) pace();
+}
