@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "tools/bench/peak_memory.h"
 #include "tools/m68k_run/bare_machine.h"
 
 namespace {
@@ -27,18 +28,6 @@ u32 workload_status;
 void on_workload_exit(u32 status) {
     workload_status = status;
     workload_exited = 1;
-}
-
-// Peak resident set size in KiB, from /proc/self/status; -1 if unknown.
-long peak_resident_kib() {
-    FILE* f = fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kib = -1;
-    while (fgets(line, sizeof line, f))
-        if (!strncmp(line, "VmHWM:", 6)) kib = strtol(line + 6, nullptr, 10);
-    fclose(f);
-    return kib;
 }
 
 bool parse_count(const char* text, long long* out) {
