@@ -1,7 +1,6 @@
 // The end of a field until run-ahead, the on-screen messages and the hotkey
 // actions exist: the finished frame is shown as it stands.
 #include "core/core.h"
-#include "host/host.h"
 #include "host/input.h"
 #include "host/present.h"
 #include "video/video.h"
@@ -10,7 +9,7 @@ namespace {
 
 void show_field() {
     present_field(frame_buffer, VIDEO_WIDTH, VIDEO_HEIGHT);
-    turbo = turbo_option;  // what the input poll will set for the next field
+    input_poll();
 }
 
 }  // namespace

@@ -13,3 +13,7 @@ struct host_input_state {
 extern host_input_state host_input;
 // 1 when the next field is not paced (Tab held or --turbo).
 extern i32 turbo;
+
+// Once per presented field, after presentation: runs the window's messages
+// and builds host_input for the coming field; ends the program on a quit.
+void input_poll();

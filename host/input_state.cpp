@@ -1,5 +1,5 @@
-// The input of the coming field. Until the input poll exists nothing moves
-// the pointer or presses a button, and only --turbo turns pacing off.
+// The input of the coming field, kept apart from the input poll so that the
+// video display can read it without the host shell.
 #include "host/input.h"
 
 host_input_state host_input;
