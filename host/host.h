@@ -52,7 +52,6 @@ void setup_program_folders();
 int program_main(int argc, char** argv);
 
 // Start-up calls of the other subsystems.
-int host_init();
 void audio_init();
 void cdfm_init();
 extern i32 run_ahead_frames;  // fields run ahead, 0..3; starts at 1

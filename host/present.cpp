@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/input.h"
 #include "host/platform.h"
+#include "host/window.h"
 #include "render/render.h"
 
 u64 presented_fields;

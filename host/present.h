@@ -7,14 +7,6 @@
 extern u64 presented_fields;   // fields presented so far; the first is number 1
 extern double next_field_time;  // seconds; -1 until the first paced field
 
-// The window and renderer state presentation reads.
-extern i32 gpu_active;    // frames go through Direct3D
-extern void* main_window;  // null when there is no window
-void update_window_title();
-// Draws the frame into the window through GDI, the largest 4:3 rectangle
-// that fits, with black bars.
-void gdi_present_frame(const u32* pixels, int width, int height);
-
 // Counts the field, takes a screenshot or a dump when asked, ends the run at
 // the field limit, shows the frame and paces. Width and height are 768, 240.
 void present_field(const u32* pixels, int width, int height);

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
+#include "host/window.h"
 #include "os9/os9.h"
 #include "video/video.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "host/host.h"
+#include "host/window.h"
 
 int host_init() { return headless ? 0 : -1; }  // no window yet
 void audio_init() {}
