@@ -133,6 +133,8 @@ struct kind_case {
 };
 void PrintTo(const kind_case& c, std::ostream* os) { *os << c.what; }
 
+const kind_case table_kinds[] = {{"field control table", 0, 5, FCT_SLOTS}, {"line control table", 6, 11, LCT_SLOTS}};
+
 class DcSlotsTest : public ServiceParamTest<kind_case> {};
 
 TEST_P(DcSlotsTest, LowestFreeIdFirstThenFullAndDeletedIdReused) {
@@ -154,10 +156,7 @@ TEST_P(DcSlotsTest, LowestFreeIdFirstThenFullAndDeletedIdReused) {
     EXPECT_EQ(m68k.d[0], 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DcSlotsTest,
-                         ::testing::Values(kind_case{"field control tables", 0, 5, FCT_SLOTS},
-                                           kind_case{"line control tables", 6, 11, LCT_SLOTS}),
-                         case_name<kind_case>);
+INSTANTIATE_TEST_SUITE_P(Kinds, DcSlotsTest, ::testing::ValuesIn(table_kinds), case_name<kind_case>);
 
 struct fct_size_case {
     const char* what;
@@ -244,10 +243,7 @@ TEST_P(DcNoMemoryTest, CreateAnswersMemoryFullAndTakesNoSlot) {
     EXPECT_EQ(m68k.d[0], 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DcNoMemoryTest,
-                         ::testing::Values(kind_case{"field control table", 0, 5, FCT_SLOTS},
-                                           kind_case{"line control table", 6, 11, LCT_SLOTS}),
-                         case_name<kind_case>);
+INSTANTIATE_TEST_SUITE_P(Kinds, DcNoMemoryTest, ::testing::ValuesIn(table_kinds), case_name<kind_case>);
 
 // ---- ids that name no table ----
 

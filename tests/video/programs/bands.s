@@ -34,11 +34,7 @@
     .equ LCT_B2, 6
     .text
 start:
-    bsr.w vid_open
-    alloc BLOCK_SIZE, 10
-    move.w #BLOCK_SIZE/256, d0
-    moveq #SEED, d1
-    bsr.w fill_pattern
+    setup BLOCK_SIZE, SEED
 
     new_fct 0, fct_a, 0, 2, FCT_A, 11
     new_fct 1, fct_b, 2, 2, FCT_B, 13
@@ -96,18 +92,10 @@ start:
     moveq #0, d6
     dc DC_LLnk, 23
 
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*LCT_A1(a6), d4
-    moveq #0, d5
-    dc DC_FLnk, 24
-    move.l IDS+4*FCT_B(a6), d3
-    move.l IDS+4*LCT_B(a6), d4
-    moveq #120, d5                  | row 60 of the half-row table
-    dc DC_FLnk, 25
+    flnk FCT_A, LCT_A1, 0, 24
+    flnk FCT_B, LCT_B, 120, 25      | row 60 of the half-row table
 
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*FCT_B(a6), d4
-    dc DC_Exec, 26
+    exec FCT_A, FCT_B, 26
     bra.w sleep_forever
 
     video_routines

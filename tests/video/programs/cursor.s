@@ -31,9 +31,7 @@ start:
     gc GC_Hide, 26
     gc GC_Show, 27
 
-    move.l IDS+4*FCT_A(a6), d3
-    moveq #0, d4
-    dc DC_Exec, 30
+    exec FCT_A,, 30
     bra.w sleep_forever
 
     video_routines

@@ -30,11 +30,7 @@
     .equ LCT_B, 3
     .text
 start:
-    bsr.w vid_open
-    alloc BLOCK_SIZE, 10
-    move.w #BLOCK_SIZE/256, d0
-    moveq #SEED, d1
-    bsr.w fill_pattern
+    setup BLOCK_SIZE, SEED
 
     new_fct 0, fct_a, 0, 4, FCT_A, 11
     new_fct 1, fct_b, 0, 0, FCT_B, 13
@@ -55,17 +51,9 @@ start:
     cmp.w #180, d4
     bne.s 1b
 
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*LCT_A(a6), d4
-    moveq #0, d5
-    dc DC_FLnk, 21
-    move.l IDS+4*FCT_B(a6), d3
-    move.l IDS+4*LCT_B(a6), d4
-    moveq #0, d5
-    dc DC_FLnk, 22
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*FCT_B(a6), d4
-    dc DC_Exec, 23
+    flnk FCT_A, LCT_A, 0, 21
+    flnk FCT_B, LCT_B, 0, 22
+    exec FCT_A, FCT_B, 23
     bra.w sleep_forever
 
     video_routines

@@ -28,8 +28,7 @@
     .equ LCT_B, 3
     .text
 start:
-    bsr.w vid_open
-    alloc BLOCK_SIZE, 10
+    setup BLOCK_SIZE
 
     move.l BASE(a6), a0             | plane A's codes, line y:
     moveq #0, d7
@@ -111,17 +110,9 @@ start:
     lct_words LCT_A, lct_a
     lct_words LCT_B, lct_b
 
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*LCT_A(a6), d4
-    moveq #0, d5
-    dc DC_FLnk, 20
-    move.l IDS+4*FCT_B(a6), d3
-    move.l IDS+4*LCT_B(a6), d4
-    moveq #0, d5
-    dc DC_FLnk, 21
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*FCT_B(a6), d4
-    dc DC_Exec, 22
+    flnk FCT_A, LCT_A, 0, 20
+    flnk FCT_B, LCT_B, 0, 21
+    exec FCT_A, FCT_B, 22
     bra.w sleep_forever
 
     video_routines

@@ -26,11 +26,7 @@
     .equ LCT_B, 3
     .text
 start:
-    bsr.w vid_open
-    alloc BLOCK_SIZE, 10
-    move.w #BLOCK_SIZE/256, d0
-    moveq #SEED, d1
-    bsr.w fill_pattern
+    setup BLOCK_SIZE, SEED
 
     new_fct 0, fct_a, 0, 2, FCT_A, 11
     new_fct 1, fct_b, 2, 2, FCT_B, 13
@@ -55,13 +51,7 @@ start:
     addq.w #1, d7
     cmp.w #240, d7
     bne.s 1b
-    move.l IDS+4*LCT_A(a6), d3
-    moveq #0, d4
-    moveq #0, d5
-    move.w #240, d6
-    moveq #2, d7
-    lea SCRATCH(a6), a0
-    dc DC_WrLCT, 17
+    scratch_lct LCT_A, 240, 2, 17
 
     lea SCRATCH(a6), a1             | plane B, line y: LINE_B + 16 ((3y) & 7)
     moveq #0, d7
@@ -75,22 +65,10 @@ start:
     addq.w #1, d7
     cmp.w #240, d7
     bne.s 4b
-    move.l IDS+4*LCT_B(a6), d3
-    moveq #0, d4
-    moveq #0, d5
-    move.w #240, d6
-    moveq #1, d7
-    lea SCRATCH(a6), a0
-    dc DC_WrLCT, 18
+    scratch_lct LCT_B, 240, 1, 18
 
-    move.l IDS+4*FCT_A(a6), d3      | from row -2: lines 0 and 1 run no row
-    move.l IDS+4*LCT_A(a6), d4
-    moveq #-2, d5
-    dc DC_FLnk, 20
-    move.l IDS+4*FCT_B(a6), d3
-    move.l IDS+4*LCT_B(a6), d4
-    moveq #0, d5
-    dc DC_FLnk, 21
+    flnk FCT_A, LCT_A, -2, 20       | from row -2: lines 0 and 1 run no row
+    flnk FCT_B, LCT_B, 0, 21
 
     move.l #(2 << 16) + 1, d3       | hot spot
     move.l #(16 << 16) + 8, d4
@@ -109,9 +87,7 @@ start:
     move.l #SIGNAL, d3
     moveq #COUNT, d4
     dc DC_SSig, 41
-    move.l IDS+4*FCT_A(a6), d3      | plane A only
-    moveq #0, d4
-    dc DC_Exec, 42
+    exec FCT_A,, 42                 | plane A only
     bra.w sleep_forever
 
 handler:
@@ -124,9 +100,7 @@ handler:
     moveq #1, d4
     move.l #0xC1000808, d5          | mixed
     dc DC_WrFI, 51
-    move.l IDS+4*FCT_A(a6), d3
-    move.l IDS+4*FCT_B(a6), d4
-    dc DC_Exec, 52
+    exec FCT_A, FCT_B, 52
     moveq #0, d3                    | hot spot
     move.l #(8 << 16) + 16, d4
     moveq #2, d5                    | resolution 2
