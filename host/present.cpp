@@ -80,6 +80,21 @@ int write_frame_bmp(const char* path, const u32* pixels, int width, int height) 
     return fclose(f) == 0 && ok ? 0 : -1;
 }
 
+letterbox_rect letterbox_4_3(int client_width, int client_height) {
+    letterbox_rect r;
+    const int h4 = client_width * 3 / 4;
+    if (h4 > client_height) {
+        r.height = client_height;
+        r.width = client_height * 4 / 3;
+    } else {
+        r.width = client_width;
+        r.height = h4;
+    }
+    r.x = (client_width - r.width) / 2;
+    r.y = (client_height - r.height) / 2;
+    return r;
+}
+
 void present_field(const u32* pixels, int width, int height) {
     presented_fields++;
     if (gpushot_field != 0 && (u32)presented_fields == (u32)gpushot_field && gpu_active)

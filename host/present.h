@@ -13,3 +13,10 @@ void present_field(const u32* pixels, int width, int height);
 // Writes pixels as a top-down 32-bit bitmap; 0, or -1 when the file cannot
 // be written.
 int write_frame_bmp(const char* path, const u32* pixels, int width, int height);
+
+// Where the GDI fallback draws the frame in a client area of width x height:
+// the largest 4:3 rectangle that fits, centred.
+struct letterbox_rect {
+    int x, y, width, height;
+};
+letterbox_rect letterbox_4_3(int client_width, int client_height);
