@@ -44,18 +44,21 @@ void dump_frame(const u32* pixels, int width, int height) {
     write_frame_bmp(path, pixels, width, height);
 }
 
-void pace() {
-    double now = platform_seconds();
+}  // namespace
+
+double (*pace_clock)() = platform_seconds;
+void (*pace_sleep_ms)(unsigned ms) = platform_sleep_ms;
+
+void pace_field() {
+    double now = pace_clock();
     if (next_field_time < 0 || now - next_field_time > MAX_LAG_SECONDS) next_field_time = now;
     next_field_time += FIELD_SECONDS;
-    now = platform_seconds();
+    now = pace_clock();
     while (now < next_field_time) {
-        if (next_field_time - now > 0.002) platform_sleep_ms((unsigned)((next_field_time - now - 0.001) * 1000));
-        now = platform_seconds();
+        if (next_field_time - now > 0.002) pace_sleep_ms((unsigned)((next_field_time - now - 0.001) * 1000));
+        now = pace_clock();
     }
 }
-
-}  // namespace
 
 int write_frame_bmp(const char* path, const u32* pixels, int width, int height) {
     FILE* f = fopen(path, "wb");
@@ -114,5 +117,5 @@ void present_field(const u32* pixels, int width, int height) {
         }
         if (!gpu_active) gdi_present_frame(pixels, width, height);
     }
-    if (!turbo && !headless) pace();
+    if (!turbo && !headless) pace_field();
 }

@@ -10,6 +10,15 @@ extern double next_field_time;  // seconds; -1 until the first paced field
 // Counts the field, takes a screenshot or a dump when asked, ends the run at
 // the field limit, shows the frame and paces. Width and height are 768, 240.
 void present_field(const u32* pixels, int width, int height);
+// Waits until the next field is due, 60 fields per second: sleeps until about
+// 1 ms before, spins the rest; more than a quarter second behind, the
+// schedule restarts from now instead of catching up.
+void pace_field();
+// The clock and the sleep the pacing uses (the platform's unless a test puts
+// its own here).
+extern double (*pace_clock)();
+extern void (*pace_sleep_ms)(unsigned ms);
+
 // Writes pixels as a top-down 32-bit bitmap; 0, or -1 when the file cannot
 // be written.
 int write_frame_bmp(const char* path, const u32* pixels, int width, int height);

@@ -4,12 +4,9 @@
 
 #include "core/core.h"
 #include "host/host.h"
-#include "host/window.h"
 
-int host_init() { return headless ? 0 : -1; }  // no window yet
 void audio_init() {}
 void cdfm_init() {}
-void script_parse(const char*) {}
 
 i32 run_ahead_frames = 1;
 void set_run_ahead(int fields) { run_ahead_frames = fields < 0 ? 0 : fields > 3 ? 3 : fields; }

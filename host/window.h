@@ -14,6 +14,15 @@ extern i32 quit_requested; // Esc or the close box; the next input poll ends the
 // the renderer; 0, or -1 when there is no window.
 int host_init();
 void update_window_title();
+
+// ---- the settings file (settings_hd.ini or settings.ini in the saves folder) ----
+extern i32 is_fullscreen;  // the window covers its monitor; written as fullscreen
+// Reads the file over the defaults; the options given on the command line win.
+void settings_read();
+// Rewrites the file (a new file renamed over the old); nothing when it cannot be written.
+void settings_save();
+// Unless headless: the title and the file follow a changed setting.
+void settings_changed();
 // Runs the window's pending messages (the window procedure runs inside).
 void window_pump_messages();
 // Draws the frame into the window through GDI, the largest 4:3 rectangle

@@ -1,0 +1,81 @@
+// The per-build settings file in the saves folder: five lines of
+// "key=number", read at start-up under the options and rewritten whenever a
+// remembered setting changes.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/core.h"
+#include "host/host.h"
+#include "host/platform.h"
+#include "host/window.h"
+
+i32 is_fullscreen;
+
+namespace {
+
+constexpr size_t SETTINGS_PATH_SIZE = 600;
+constexpr size_t SETTINGS_LINE_SIZE = 128;  // a longer line is read on as further lines
+
+int settings_path(char* out, size_t size, const char* suffix) {
+    char name[64];
+    snprintf(name, sizeof name, "%s%s", host_build.settings_file, suffix);
+    return saves_path(out, size, name);
+}
+
+// The number of a line "key=value": the key and '=' begin the line, blanks
+// may follow '=', then a decimal number (clamped to the 32-bit range).
+bool read_setting(const char* line, const char* key, i32* value) {
+    size_t n = strlen(key);
+    if (strncmp(line, key, n) != 0 || line[n] != '=') return false;
+    const char* p = line + n + 1;
+    while (isspace((unsigned char)*p)) p++;
+    if (*p == '+' || *p == '-') p++;
+    if (!isdigit((unsigned char)*p)) return false;
+    *value = parse_option_number(line + n + 1);
+    return true;
+}
+
+i32 smooth_enabled() { return host_build.hd ? smooth_on : 0; }
+
+}  // namespace
+
+void settings_read() {
+    const i32 kept_aspect = aspect_mode, kept_filter = filter_mode, kept_fullscreen = fullscreen_setting;
+    char path[SETTINGS_PATH_SIZE];
+    FILE* f = settings_path(path, sizeof path, "") == 0 ? fopen(path, "r") : nullptr;
+    if (f) {
+        char line[SETTINGS_LINE_SIZE];
+        while (fgets(line, sizeof line, f)) {
+            i32 v;
+            if (read_setting(line, "aspect", &v)) aspect_mode = wrap_mode(v, 4);
+            if (read_setting(line, "filter", &v)) filter_mode = wrap_mode(v, host_build.filter_count);
+            if (read_setting(line, "fullscreen", &v)) fullscreen_setting = v;
+            if (read_setting(line, "runahead", &v) && !runahead_from_cmdline) set_run_ahead(v);
+            if (read_setting(line, "smooth", &v) && !smooth_from_cmdline && host_build.hd) smooth_set(v);
+        }
+        fclose(f);
+    }
+    // The options win over the file; --windowed only set the starting value.
+    if (aspect_from_cmdline) aspect_mode = kept_aspect;
+    if (filter_from_cmdline) filter_mode = kept_filter;
+    if (kept_fullscreen) fullscreen_setting = 1;
+}
+
+void settings_save() {
+    // Written beside the old file and renamed over it, so that a failed
+    // write never loses the settings that were there.
+    char path[SETTINGS_PATH_SIZE], temp[SETTINGS_PATH_SIZE];
+    if (settings_path(path, sizeof path, "") != 0 || settings_path(temp, sizeof temp, ".new") != 0) return;
+    FILE* f = fopen(temp, "w");
+    if (!f) return;
+    int written = fprintf(f, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=%d\nsmooth=%d\n", aspect_mode, filter_mode,
+                          is_fullscreen, run_ahead_frames, smooth_enabled());
+    if (fclose(f) != 0 || written < 0 || platform_replace_file(temp, path) != 0) remove(temp);
+}
+
+void settings_changed() {
+    if (headless) return;
+    update_window_title();
+    settings_save();
+}
