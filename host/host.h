@@ -42,6 +42,9 @@ void parse_display_option(const char* option, const char* value);
 // A decimal number as the options read it: leading blanks, a sign, digits up
 // to the first other character; 0 when there is none; clamped to i32.
 i32 parse_option_number(const char* text);
+// The same number read at *text, which moves past it; false (and *text
+// where it was) when no digits follow the blanks and the sign.
+bool read_option_number(const char** text, i32* out);
 // The remainder of value by count, brought into 0..count-1.
 i32 wrap_mode(i32 value, i32 count);
 

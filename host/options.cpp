@@ -27,26 +27,6 @@ i32 fuzz_seed = 0;
 
 namespace {
 
-// Reads a number at *text and moves *text past it; false when there are no
-// digits. The value saturates at the i32 range instead of overflowing.
-bool read_number(const char** text, i32* out) {
-    const char* p = *text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (!isdigit((unsigned char)*p)) return false;
-    i64 value = 0;
-    for (; isdigit((unsigned char)*p); p++) {
-        value = value * 10 + (*p - '0');
-        if (value > (i64)INT32_MAX + 1) value = (i64)INT32_MAX + 1;
-    }
-    value = negative ? -value : value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    *out = (i32)value;
-    *text = p;
-    return true;
-}
-
 enum option_value { NO_VALUE, VALUE_OR_IGNORED, VALUE_OR_DISC };
 
 struct option_entry {
@@ -93,9 +73,27 @@ void apply_option(const char* name, const char* value) {
 
 }  // namespace
 
+bool read_option_number(const char** text, i32* out) {
+    const char* p = *text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (!isdigit((unsigned char)*p)) return false;
+    i64 value = 0;
+    for (; isdigit((unsigned char)*p); p++) {
+        value = value * 10 + (*p - '0');
+        if (value > (i64)INT32_MAX + 1) value = (i64)INT32_MAX + 1;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    *out = (i32)value;
+    *text = p;
+    return true;
+}
+
 i32 parse_option_number(const char* text) {
     i32 value = 0;
-    return read_number(&text, &value) ? value : 0;
+    return read_option_number(&text, &value) ? value : 0;
 }
 
 i32 wrap_mode(i32 value, i32 count) {
@@ -114,15 +112,15 @@ void parse_display_option(const char* option, const char* value) {
         // WxH; a part that does not read keeps its value.
         const char* p = value;
         i32 w = 0, h = 0;
-        if (!read_number(&p, &w)) return;
+        if (!read_option_number(&p, &w)) return;
         window_size_w = w;
         if (*p++ != 'x') return;
-        if (read_number(&p, &h)) window_size_h = h;
+        if (read_option_number(&p, &h)) window_size_h = h;
     } else if (!strcmp(option, "--gpushot")) {
         // N:path, the path ending at the first blank.
         const char* p = value;
         i32 field = 0;
-        if (!read_number(&p, &field)) return;
+        if (!read_option_number(&p, &field)) return;
         gpushot_field = field;
         if (*p++ != ':') return;
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;

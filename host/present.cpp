@@ -19,6 +19,7 @@ double next_field_time = -1.0;
 namespace {
 
 constexpr size_t FRAME_DUMP_PATH_SIZE = 256;
+constexpr int BMP_MAX_WIDTH = 4096;  // the row buffer
 constexpr double FIELD_SECONDS = 1.0 / 60.0;
 constexpr double MAX_LAG_SECONDS = 0.25;  // further behind, the schedule restarts
 i32 dump_path_reported;
@@ -61,6 +62,7 @@ void pace_field() {
 }
 
 int write_frame_bmp(const char* path, const u32* pixels, int width, int height) {
+    if (width < 0 || width > BMP_MAX_WIDTH || height < 0) return -1;
     FILE* f = fopen(path, "wb");
     if (!f) return -1;
     const u32 bytes = (u32)width * (u32)height * 4;
@@ -73,11 +75,11 @@ int write_frame_bmp(const char* path, const u32* pixels, int width, int height) 
     put16(header + 26, 1);
     put16(header + 28, 32);
     // The pixels as they lie: 0x00RRGGBB is blue, green, red, 0 in memory.
-    static u8 row[4 * 4096];
+    static u8 row[4 * BMP_MAX_WIDTH];
     bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
     for (int y = 0; ok && y < height; y++) {
         const u32* src = pixels + (size_t)y * width;
-        for (int x = 0; x < width && x < 4096; x++) put32(row + 4 * x, src[x]);
+        for (int x = 0; x < width; x++) put32(row + 4 * x, src[x]);
         ok = fwrite(row, 4, (size_t)width, f) == (size_t)width;
     }
     return fclose(f) == 0 && ok ? 0 : -1;

@@ -1,6 +1,5 @@
 // Scripted input: the parser of --script texts and the events it lays over
 // the pointer input of each presented field.
-#include <cctype>
 #include <cstdint>
 
 #include "host/host.h"
@@ -14,19 +13,10 @@ namespace {
 
 constexpr i32 MOVE_STEP = 6;  // pixels per field, as an arrow key without Shift
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// Reads a decimal number at *text (leading blanks and a sign allowed) and
-// moves *text past it; with no digits the value is 0 and *text stays.
-// The value is clamped to i32 as the options read numbers.
+// A number as the options read it; with no digits the value is 0 and *text stays.
 i32 take_number(const char** text) {
-    const char* p = *text;
-    while (is_blank(*p)) p++;
-    if (*p == '+' || *p == '-') p++;
-    if (!isdigit((unsigned char)*p)) return 0;
-    while (isdigit((unsigned char)*p)) p++;
-    i32 value = parse_option_number(*text);
-    *text = p;
+    i32 value = 0;
+    read_option_number(text, &value);
     return value;
 }
 

@@ -1,7 +1,6 @@
 // The per-build settings file in the saves folder: five lines of
 // "key=number", read at start-up under the options and rewritten whenever a
 // remembered setting changes.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -29,11 +28,7 @@ bool read_setting(const char* line, const char* key, i32* value) {
     size_t n = strlen(key);
     if (strncmp(line, key, n) != 0 || line[n] != '=') return false;
     const char* p = line + n + 1;
-    while (isspace((unsigned char)*p)) p++;
-    if (*p == '+' || *p == '-') p++;
-    if (!isdigit((unsigned char)*p)) return false;
-    *value = parse_option_number(line + n + 1);
-    return true;
+    return read_option_number(&p, value);
 }
 
 i32 smooth_enabled() { return host_build.hd ? smooth_on : 0; }
