@@ -50,6 +50,9 @@ size_t platform_program_file(char* out, size_t size);
 int platform_make_dir(const char* path);
 
 // ---- clock ----
+// Records the time base of platform_seconds and asks the system for a 1 ms
+// timer period, so that sleeps are precise to about a millisecond.
+void platform_clock_init();
 // Seconds of real time from an arbitrary start, steadily increasing.
 double platform_seconds();
 // Sleeps for at least ms milliseconds.

@@ -4,6 +4,9 @@
 
 #include "host/platform.h"
 
+// The monotonic clock needs no start and sleeps are precise already.
+void platform_clock_init() {}
+
 double platform_seconds() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);

@@ -1,14 +1,32 @@
 // Host services of the Windows build.
 #include <windows.h>
+#include <mmsystem.h>
 
+#include "core/m68k.h"
 #include "host/platform.h"
 
+// The performance counter's frequency and its value when the time base was
+// recorded; the clock reads seconds since then.
+i64 perf_frequency, perf_start;
+
+void platform_clock_init() {
+    LARGE_INTEGER v;
+    QueryPerformanceFrequency(&v);
+    perf_frequency = v.QuadPart;
+    QueryPerformanceCounter(&v);
+    perf_start = v.QuadPart;
+    timeBeginPeriod(1);
+}
+
 double platform_seconds() {
-    static LARGE_INTEGER frequency;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    if (!perf_frequency) {
+        LARGE_INTEGER v;
+        QueryPerformanceFrequency(&v);
+        perf_frequency = v.QuadPart;
+    }
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
+    return (double)(now.QuadPart - perf_start) / (double)perf_frequency;
 }
 
 void platform_sleep_ms(unsigned ms) { Sleep(ms); }
