@@ -18,3 +18,8 @@ void state_stream_reset(state_stream* stream, int loading, int full);
 // Writing appends count bytes of field; reading copies the next count bytes
 // into field, or zero-fills it and sets error when they are not there.
 void state_stream_bytes(state_stream* stream, void* field, u64 count);
+// A heap block with its length: a u32 length, then the bytes. Reading frees
+// the old block and gives a new one of the read length (null for 0); a
+// length beyond the bytes the stream still holds sets error and allocates
+// nothing.
+void state_stream_blob(state_stream* stream, u8** block, u32* length);

@@ -38,3 +38,26 @@ void state_stream_bytes(state_stream* stream, void* field, u64 count) {
     memcpy(stream->data + stream->size, field, count);
     stream->size += count;
 }
+
+void state_stream_blob(state_stream* stream, u8** block, u32* length) {
+    u32 n = *block ? *length : 0;
+    state_stream_bytes(stream, &n, sizeof n);
+    if (!stream->loading) {
+        state_stream_bytes(stream, *block, n);
+        return;
+    }
+    free(*block);
+    *block = nullptr;
+    *length = 0;
+    // A length the stream cannot hold is a damaged state: nothing is
+    // allocated for it.
+    if (n == 0 || stream->error) return;
+    if (n > stream->size - stream->pos) {
+        stream->error = 1;
+        return;
+    }
+    *block = static_cast<u8*>(malloc(n));
+    if (!*block) fatal_error("out of memory for a save-state block of %u bytes", (unsigned)n);
+    *length = n;
+    state_stream_bytes(stream, *block, n);
+}
