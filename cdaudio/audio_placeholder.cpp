@@ -2,6 +2,7 @@
 // status code is unknown (E$UnkSvc).
 #include <cstdint>
 
+#include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "os9/os9_drivers.h"
 
@@ -25,3 +26,6 @@ int audio_setstat(u16 code) { return unknown(1, "setstat", code); }
 i64 audio_next_event() { return INT64_MAX; }
 void audio_check_end() {}
 void audio_field_tick() {}
+
+// Nothing plays, so there is nothing to save.
+void audio_sync_state(state_stream*) {}

@@ -1,6 +1,7 @@
 // Stand-in for the CD file manager until it is built: no CD file opens,
 // status codes are unknown (E$UnkSvc), and the sector step does nothing.
 
+#include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "os9/os9_drivers.h"
 
@@ -38,3 +39,6 @@ int cdfm_read(int, u32, u32, u32* done) {
 int cdfm_getstat(u16 code) { return unknown(0, "getstat", code); }
 int cdfm_setstat(int, u16 code) { return unknown(1, "setstat", code); }
 void cdfm_sector_tick() {}
+
+// No CD file is ever open, so there is nothing to save.
+void cdfm_sync_state(state_stream*) {}

@@ -9,3 +9,7 @@ void fmv_tick();
 // The 768 pixels (0x00RRGGBB, studio range) of the FMV plane's row line
 // (0..239), or null when no MPEG video path is open.
 const u32* fmv_plane_row(i32 line);
+
+struct state_stream;
+// The "FMV " save-state chunk.
+void fmv_sync_state(state_stream* stream);

@@ -25,3 +25,6 @@ int fmv_getstat(int is_ma, u16 code) { return unknown(is_ma, 0, "getstat", code)
 int fmv_setstat(int is_ma, u16 code) { return unknown(is_ma, 1, "setstat", code); }
 void fmv_tick() {}
 const u32* fmv_plane_row(i32) { return nullptr; }
+
+// No MPEG path is ever open, so there is nothing to save.
+void fmv_sync_state(state_stream*) {}

@@ -57,8 +57,6 @@ int program_main(int argc, char** argv);
 // Start-up calls of the other subsystems.
 void audio_init();
 void cdfm_init();
-extern i32 run_ahead_frames;  // fields run ahead, 0..3; starts at 1
-void set_run_ahead(int fields);  // clamps to 0..3
 extern i32 smooth_on;            // sprite interpolation on (HD build)
 void smooth_set(int on);
 void wav_open(const char* path);

@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/window.h"
+#include "state/end_field.h"
 
 i32 is_fullscreen;
 

@@ -8,9 +8,6 @@
 void audio_init() {}
 void cdfm_init() {}
 
-i32 run_ahead_frames = 1;
-void set_run_ahead(int fields) { run_ahead_frames = fields < 0 ? 0 : fields > 3 ? 3 : fields; }
-
 i32 smooth_on = 1;
 void smooth_set(int on) { smooth_on = on != 0; }
 

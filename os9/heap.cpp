@@ -29,12 +29,18 @@ os9_free_block* new_node(u32 start, u32 size, os9_free_block* next) {
 
 }  // namespace
 
-void os9_heap_reset() {
+void os9_heap_clear() {
     while (os9_free_list) {
         os9_free_block* next = os9_free_list->next;
         free(os9_free_list);
         os9_free_list = next;
     }
+}
+
+os9_free_block* os9_heap_node(u32 start, u32 size) { return new_node(start, size, nullptr); }
+
+void os9_heap_reset() {
+    os9_heap_clear();
     os9_free_list = new_node(OS9_HEAP_START, OS9_HEAP_SIZE, nullptr);
     ram_high_water = OS9_HEAP_START;
 }

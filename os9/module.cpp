@@ -20,8 +20,9 @@ const os9_module_placement fixed_module_placement[] = {
 namespace {
 
 os9_module_entry* register_module(u32 module) {
-    // The name at the module's M$Name offset, at most 31 characters.
-    char name[sizeof os9_modules[0].name];
+    // The name at the module's M$Name offset, at most 31 characters, with
+    // zeros after it: the row travels raw in save states.
+    char name[sizeof os9_modules[0].name] = {};
     os9_read_name(module + (m68k_read32(module + M_NAME) & 0xFFFFFF), name, (int)sizeof name);
     if (os9_module_count >= OS9_MAX_MODULES) {
         log_msg(1, "module directory full: module '%s' at %06x not registered", name, module);

@@ -1,10 +1,13 @@
 // Non-volatile RAM files: kept in memory, each mirrored to its own host
-// file "nvr_<name>" in the saves folder, loaded from there at boot.
+// file "nvr_<name>" in the saves folder, loaded from there at boot and
+// replaced whole after a full save state has loaded.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "os9/os9.h"
@@ -21,7 +24,12 @@ constexpr size_t HOST_PREFIX_LENGTH = 4;
 // with "nvr_", so a leftover is never loaded as an NVR file.
 constexpr char HOST_TEMP_NAME[] = "tmp_nvr.bin";
 
-void set_name(nvr_file& f, const char* name) { snprintf(f.name, sizeof f.name, "%s", name); }
+// Zeros after the name: the field travels raw in save states, whose hash
+// must not depend on an earlier, longer name.
+void set_name(nvr_file& f, const char* name) {
+    memset(f.name, 0, sizeof f.name);
+    snprintf(f.name, sizeof f.name, "%s", name);
+}
 
 // Makes room for size bytes; the block only grows. Answers false when the
 // host has no memory left.
@@ -37,6 +45,51 @@ bool reserve(nvr_file& f, u32 size) {
 }
 
 bool valid_index(int index) { return index >= 0 && index < NVR_MAX_FILES; }
+
+// The "nvr_*" regular files of the saves folder (names only), sorted by
+// their bytes: the slots they take at boot, and so a save state and its
+// hash, do not depend on the order in which the host lists a folder.
+std::vector<std::string> host_file_names() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(saves_dir), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string file;
+        try {
+            file = it->path().filename().string();
+        } catch (const std::exception&) {
+            continue;  // a name this build cannot spell
+        }
+        if (file.compare(0, HOST_PREFIX_LENGTH, HOST_PREFIX) != 0 || file.size() == HOST_PREFIX_LENGTH) continue;
+        // A folder of that name is no NVR file (opening it for reading
+        // succeeds on some hosts and reads nothing).
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        names.push_back(std::move(file));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes the slot's host file at path: a new file under HOST_TEMP_NAME,
+// then renamed over the old one. False when nothing was replaced.
+bool write_host_file(const nvr_file& f, const char* path) {
+    char temp[600];
+    if (saves_path(temp, sizeof temp, HOST_TEMP_NAME) != 0) return false;
+    FILE* out = fopen(temp, "wb");
+    if (!out) return false;
+    bool ok = f.size == 0 || fwrite(f.data, 1, f.size, out) == f.size;
+    if (fclose(out) != 0) ok = false;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) std::filesystem::remove(temp, ec);
+    return ok && !ec;
+}
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && os9_name_equal(a.c_str(), b.c_str());
+}
 
 }  // namespace
 
@@ -96,16 +149,45 @@ int nvr_host_path(const char* name, char* out, size_t size) {
 void nvr_write_host_file(int index) {
     if (running_ahead || !valid_index(index) || !nvr_files[index].in_use) return;
     const nvr_file& f = nvr_files[index];
-    char path[600], temp[600];
+    char path[600];
     if (nvr_host_path(f.name, path, sizeof path) != 0) return;
-    if (saves_path(temp, sizeof temp, HOST_TEMP_NAME) != 0) return;
-    FILE* out = fopen(temp, "wb");
-    if (!out) return;
-    bool ok = f.size == 0 || fwrite(f.data, 1, f.size, out) == f.size;
-    if (fclose(out) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) std::filesystem::remove(temp, ec);
+    write_host_file(f, path);
+}
+
+void os9_nvr_replace_host_files() {
+    if (running_ahead) return;
+    namespace fs = std::filesystem;
+    struct written {
+        std::string file;  // the host file's name in the saves folder
+        fs::path path;
+        bool ok;
+    };
+    std::vector<written> files;
+    for (const nvr_file& f : nvr_files) {
+        char path[600];
+        if (!f.in_use || nvr_host_path(f.name, path, sizeof path) != 0) continue;
+        bool ok = write_host_file(f, path);
+        // nvr_host_path puts the saves folder and one separator first.
+        files.push_back({path + strlen(saves_dir) + 1, fs::path(path), ok});
+    }
+    for (const std::string& file : host_file_names()) {
+        char path[600];
+        if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
+        bool keep = false;
+        for (const written& w : files) {
+            if (w.file == file) keep = true;
+            // The same name in other capitals is the file just written on a
+            // host that ignores case, and the only copy of the data when
+            // that write failed; on other hosts it is a stale file.
+            if (!keep && same_name_ignoring_case(w.file, file)) {
+                std::error_code ec;
+                keep = !w.ok || fs::equivalent(w.path, fs::path(path), ec);
+            }
+            if (keep) break;
+        }
+        std::error_code ec;
+        if (!keep) fs::remove(path, ec);
+    }
 }
 
 u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
@@ -122,23 +204,10 @@ u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
     return 0;
 }
 
-// Loads every "nvr_*" host file of the saves folder into a free slot.
+// Loads every "nvr_*" host file of the saves folder into a free slot, in
+// the order of their names.
 void nvr_load_host_files() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(saves_dir), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string file;
-        try {
-            file = it->path().filename().string();
-        } catch (const std::exception&) {
-            continue;  // a name this build cannot spell
-        }
-        if (file.compare(0, HOST_PREFIX_LENGTH, HOST_PREFIX) != 0 || file.size() == HOST_PREFIX_LENGTH) continue;
-        // A folder of that name is no NVR file (opening it for reading
-        // succeeds on some hosts and reads nothing).
-        std::error_code kind;
-        if (!it->is_regular_file(kind)) continue;
+    for (const std::string& file : host_file_names()) {
         char path[600];
         if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
         FILE* in = fopen(path, "rb");

@@ -242,6 +242,14 @@ void nvr_write_host_file(int index);
 u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count);
 // Frees the slot's data and makes it free.
 void nvr_release(int index);
+// Makes the saves folder hold the NVR files in memory: writes the host file
+// of every slot in use (new file, then renamed over the old one; a failed
+// write leaves the old file as it was), then removes the "nvr_*" host files
+// that belong to no slot in use. Does nothing while running ahead. The
+// save-state container calls it once a full state has loaded whole, never
+// from inside a chunk handler, so a load that fails part way leaves the
+// host files alone.
+void os9_nvr_replace_host_files();
 
 // ---- boot ----
 // Puts every kernel table back to its state before boot (the program does
@@ -251,9 +259,21 @@ void os9_reset();
 // and the console paths.
 void os9_init();
 
+// ---- save state ----
+struct state_stream;
+// The "OS9 " chunk: heap, processes, alarms and the timed-event schedule,
+// modules, the forked child, paths and NVR files, written or read in the
+// stream's direction. Loading checks every value before the kernel uses it
+// (heap blocks, counts, indices, periods, dues near m68k.insn_count, which
+// the "CPU " chunk has loaded, and terminated names); a bad value or a short
+// chunk sets stream->error and leaves the kernel as os9_reset does. Touches
+// no host file (os9_nvr_replace_host_files does, after the whole load).
+void os9_sync_state(state_stream* stream);
+
 // Called on F$Exit of process 1 in place of ending the program (tests);
 // null: the program ends with the status.
 extern void (*os9_exit_handler)(u32 status);
 
-// Set by F$Wait while running ahead: the run-ahead must end with this field.
+// Set by F$Wait and by F$Exit of process 1 while running ahead: the
+// run-ahead must end with this field, and the call is made again for real.
 extern i32 run_ahead_abort;

@@ -58,6 +58,12 @@ u32 os9_call_alarm(u32 return_pc);
 u32 os9_call_sigmask(u32 return_pc);
 u32 os9_io_call(u32 code, u32 return_pc);
 
+// Releases every node of the free list and leaves it empty (the save state
+// rebuilds it).
+void os9_heap_clear();
+// A new free-list node {start, size} with no successor; the list owns it.
+os9_free_block* os9_heap_node(u32 start, u32 size);
+
 // Clears the scheduler's and the dispatcher's own state (os9_reset).
 void os9_scheduler_reset();
 void os9_syscall_reset();

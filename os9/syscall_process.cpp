@@ -21,6 +21,20 @@ os9_module_entry* find_or_load(const char* name) {
     return row ? row : os9_module_load(name);
 }
 
+// F$Wait and F$Exit of process 1 while running ahead: the call does not
+// happen. The run-ahead ends with this field and its snapshot comes back,
+// so the call is made again for real, with its log lines, output and host
+// file writes. Until then the process sleeps for good at the TRAP itself
+// (return_pc - 4), so nothing runs past the call.
+u32 abort_run_ahead(u32 return_pc) {
+    run_ahead_abort = 1;
+    frame_ready = 1;
+    if (!os9_current_process) return return_pc - 4;
+    os9_current_process->wake_time = OS9_NEVER;
+    os9_current_process->resume_pc = return_pc - 4;
+    return PC_SLEEPING;
+}
+
 void warn_if_interpreted(const char* call, const char* name, u32 module) {
     u32 entry = module + m68k_read32(module + M_EXEC);
     if (!in_translated_window(entry))
@@ -65,15 +79,7 @@ u32 os9_call_fork(u32 return_pc) {
 
 u32 os9_call_wait(u32 return_pc) {
     if (os9_child.state != 1) return os9_fail(E_NOCHLD, return_pc);
-    if (running_ahead) {
-        // The run-ahead ends with this field and its snapshot comes back, so
-        // the wait is made again for real.
-        run_ahead_abort = 1;
-        frame_ready = 1;
-        os9_current_process->wake_time = OS9_NEVER;
-        os9_current_process->resume_pc = return_pc - 4;
-        return PC_SLEEPING;
-    }
+    if (running_ahead) return abort_run_ahead(return_pc);
     m68k_state parent = m68k;
     os9_process* parent_process = os9_current_process;
     os9_process* child = os9_find_process(os9_child.pid);
@@ -148,6 +154,7 @@ u32 os9_call_exit(u32 return_pc) {
         os9_child.exited = 1;
         return PC_CHILD_EXITED;
     }
+    if (running_ahead) return abort_run_ahead(return_pc);
     log_msg(1, "F$Exit(%u)", m68k.d[1]);
     u32 status = m68k.d[1] & 0xFFFF;
     if (os9_exit_handler) {

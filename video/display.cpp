@@ -60,6 +60,7 @@ void video_reset() {
     pointer_signal_pid = 1;
     pointer_last_button1 = pointer_last_button2 = 0;
     field_counter = 0;
+    video_state_reserved = 0;
     memset(&cursor, 0, sizeof cursor);
     video_field_hook = nullptr;
     video_line_hook = nullptr;

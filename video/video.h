@@ -51,6 +51,12 @@ constexpr u32 DC_FILLER = 0x10000000;  // what new tables hold
 constexpr i32 FCT_SLOTS = 32;  // ids 1..31
 constexpr i32 LCT_SLOTS = 64;  // ids 1..63
 constexpr i32 LCT_COLUMNS = 8;
+// The largest tables a create call makes: its count is a signed 16-bit
+// argument (a negative one makes an empty table), and line mode 0 keeps
+// (n + 1) / 2 rows.
+constexpr i32 FCT_MAX_LENGTH = 32767;
+constexpr i32 LCT_MAX_LINES = 32767;
+constexpr i32 LCT_MAX_LINES_HALVED = 16384;
 struct fct_entry {
     u32 in_use;
     u32 plane;   // recorded only
@@ -140,3 +146,17 @@ u32* video_compose_line(i32 line);
 void video_draw_cursor();
 // Stores word at (row, column) of LCT id when all lie inside; else nothing.
 void dc_write_lct_instruction(i32 id, i32 row, i32 column, u32 word);
+
+// ---- the "VID " save-state chunk ----
+struct state_stream;
+// A word of the chunk that nothing uses: 0 from the start, loaded and saved
+// as it stands.
+extern u32 video_state_reserved;
+// Writes the display into the stream, or reads it back when the stream is
+// loading: the tables with their words, exec ids, line signal, registers,
+// cursor, field counter and pointer, and the frame when the stream is full
+// (frame_buffer must be allocated). A load releases every table it replaces;
+// a value outside what the driver and the field run can make, or a table
+// the stream does not hold whole, sets the stream's error with one level-1
+// line, and such a table and every slot after it are left not in use.
+void video_sync_state(state_stream* stream);

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
+#include "state/end_field.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "host/host.h"
 #include "host/window.h"
+#include "state/end_field.h"
 #include "tests/core/param_name.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/window.h"
 #include "render/render.h"
+#include "state/end_field.h"
 #include "tests/core/param_name.h"
 
 // The actions the keys request, in order; stands in for the real ones.

@@ -1,6 +1,7 @@
 // NVR host files with the Windows file calls (run under wine): a rewrite
-// replaces the existing host file, the next boot loads it back, and names
-// holding '\' or ':' never reach the host.
+// replaces the existing host file, the next boot loads it back, names
+// holding '\' or ':' never reach the host, and the replacement after a
+// save-state load keeps a file whose name differs only in capitals.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,25 @@ int main() {
         entries++;
     }
     check(entries == 2, "only nvr_csd and nvr_save in the saves folder");
+
+    // After a full save state has loaded: the host file under other
+    // capitals is the slot's own file on this host, so it is rewritten and
+    // kept; the file of no slot goes.
+    std::ofstream(saves / "nvr_Scores", std::ios::binary) << "old";
+    os9_init();
+    std::ofstream(saves / "nvr_gone", std::ios::binary) << "in no slot";
+    int scores = nvr_find("scores");
+    check(scores >= 0, "the capitalised host file is loaded");
+    if (scores >= 0) nvr_write_bytes(scores, 0, reinterpret_cast<const u8*>("new"), 3);
+    os9_nvr_replace_host_files();
+    check(host_file(saves / "nvr_scores") == "new", "the replacement rewrites the capitalised host file");
+    check(!std::filesystem::exists(saves / "nvr_gone"), "the replacement removes a file of no slot");
+    entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(saves)) {
+        (void)entry;
+        entries++;
+    }
+    check(entries == 3, "nvr_csd, nvr_save and one scores file after the replacement");
     std::filesystem::remove_all(saves);
     if (!failures) printf("nvr host files: ok\n");
     return failures ? 1 : 0;

@@ -1,0 +1,221 @@
+// The "OS9 " save-state chunk: the heap's free list and high-water mark,
+// the processes, the alarms and the timed-event schedule, the module
+// directory, the forked child, the path table and the NVR files, written
+// and read by one routine. A state is outside input: every value loaded is
+// checked before the kernel can use it, and a state that fails a check, or
+// ends early, leaves the kernel as os9_reset does. No host file is touched
+// here; os9_nvr_replace_host_files follows a full load that succeeded.
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/core.h"
+#include "os9/os9.h"
+#include "os9/os9_drivers.h"
+#include "os9/os9_internal.h"
+#include "state/state.h"
+
+// The raw tables are part of the chunk's layout.
+static_assert(sizeof os9_processes == 5824);
+static_assert(sizeof os9_alarms == 512);
+static_assert(sizeof os9_modules == 704);
+static_assert(sizeof os9_paths == 4608);
+static_assert(sizeof(m68k_state) == 104);
+static_assert(sizeof nvr_files[0].name == 64);
+
+namespace {
+
+// Heap blocks start and end on this grid (the heap's start lies on it).
+constexpr u32 HEAP_GRANULE = 16;
+static_assert(OS9_HEAP_START % HEAP_GRANULE == 0 && OS9_HEAP_SIZE % HEAP_GRANULE == 0);
+constexpr u64 FREE_BLOCK_BYTES = 8;  // start and size in the stream
+
+// The clock a state may hold: 2^62 instructions are over 36,000 years of
+// emulated time, and the clock plus any interval below stays far from
+// overflow.
+constexpr i64 CLOCK_LIMIT = (i64)1 << 62;
+// Field and sector periods: positive, so that each firing moves its due on
+// and the scheduler's catch-up loop ends; at most one emulated second.
+constexpr i64 PERIOD_LONGEST = OS9_INSNS_PER_SECOND;
+// The longest interval F$Alarm can set (0xFFFFFFFF ticks): no alarm is due
+// further ahead of the clock, and no cyclic alarm has a longer period.
+constexpr i64 ALARM_LONGEST = (i64)0xFFFFFFFF * OS9_INSNS_PER_TICK;
+
+bool name_ends(const char* field, size_t size) { return memchr(field, 0, size) != nullptr; }
+
+u64 bytes_left(const state_stream* s) { return s->pos < s->size ? s->size - s->pos : 0; }
+
+// Fields 1 and 2: the block count, then start and size of each block in
+// list order. A block must lie inside the heap on the granule grid, after
+// the one before it.
+void sync_free_list(state_stream* s) {
+    u32 n = 0;
+    if (!s->loading)
+        for (const os9_free_block* b = os9_free_list; b; b = b->next) n++;
+    state_stream_bytes(s, &n, sizeof n);
+    if (!s->loading) {
+        for (os9_free_block* b = os9_free_list; b; b = b->next) {
+            state_stream_bytes(s, &b->start, sizeof b->start);
+            state_stream_bytes(s, &b->size, sizeof b->size);
+        }
+        return;
+    }
+    os9_heap_clear();
+    // Checked before any node is made: the blocks must be in the stream.
+    if ((u64)n * FREE_BLOCK_BYTES > bytes_left(s)) {
+        s->error = 1;
+        return;
+    }
+    os9_free_block** tail = &os9_free_list;
+    u64 previous_end = OS9_HEAP_START;
+    for (u32 i = 0; i < n && !s->error; i++) {
+        u32 start = 0, size = 0;
+        state_stream_bytes(s, &start, sizeof start);
+        state_stream_bytes(s, &size, sizeof size);
+        u64 end = (u64)start + size;
+        if (s->error || start % HEAP_GRANULE || size % HEAP_GRANULE || size == 0 || start < previous_end ||
+            end > OS9_HEAP_END) {
+            s->error = 1;
+            break;
+        }
+        *tail = os9_heap_node(start, size);
+        tail = &(*tail)->next;
+        previous_end = end;
+    }
+}
+
+// Field 21: per slot its in-use word, and for a slot in use the 64-byte
+// name field and the data as a length and the bytes. A loaded slot keeps
+// its data block when the block is large enough.
+void sync_nvr_files(state_stream* s) {
+    for (int i = 0; i < NVR_MAX_FILES; i++) {
+        nvr_file& f = nvr_files[i];
+        u32 in_use = f.in_use;
+        state_stream_bytes(s, &in_use, sizeof in_use);
+        if (s->loading && in_use > 1) s->error = 1;
+        if (!in_use || s->error) {
+            if (s->loading) nvr_release(i);
+            continue;
+        }
+        state_stream_bytes(s, f.name, sizeof f.name);
+        u32 length = f.size;
+        state_stream_bytes(s, &length, sizeof length);
+        if (s->loading) {
+            // Checked before allocating: a name that ends inside its field,
+            // a length that no NVR file exceeds and that the stream holds.
+            if (s->error || !name_ends(f.name, sizeof f.name) || length > NVR_MAX_FILE_SIZE ||
+                length > bytes_left(s)) {
+                s->error = 1;
+                nvr_release(i);
+                continue;
+            }
+            if (length > f.capacity) {
+                free(f.data);
+                f.data = static_cast<u8*>(malloc(length));
+                if (!f.data) fatal_error("out of host memory for an NVR file of %u bytes", length);
+                f.capacity = length;
+            }
+            f.in_use = 1;
+            f.size = length;
+        }
+        state_stream_bytes(s, f.data, length);
+    }
+}
+
+bool dues_near(i64 due, i64 clock, i64 period) { return due >= clock - period && due <= clock + period; }
+
+// The values that the kernel's tables and loops rely on, checked once every
+// field of the chunk has been read.
+bool loaded_state_sound() {
+    const i64 clock = m68k.insn_count;
+    if (clock < 0 || clock > CLOCK_LIMIT) return false;
+    if (ram_high_water < OS9_HEAP_START || ram_high_water > OS9_HEAP_END) return false;
+
+    for (const os9_process& p : os9_processes) {
+        if (p.in_use > 1 || p.sig_count < 0 || p.sig_count > OS9_SIG_QUEUE_SIZE || p.context_depth < 0 ||
+            p.context_depth > OS9_MAX_CONTEXTS)
+            return false;
+    }
+
+    for (const os9_alarm& a : os9_alarms) {
+        if (a.active != 0 && a.active != 1) return false;
+        // An alarm behind the clock fires at the next pass (a cyclic alarm
+        // with a short period may lag far behind, one firing per pass), so
+        // only its distance ahead is bounded.
+        if (a.active && (a.period < 0 || a.period > ALARM_LONGEST || a.due < 0 || a.due > clock + ALARM_LONGEST))
+            return false;
+    }
+
+    // At capture the scheduler has just run, so each due lies in (clock,
+    // clock + period]; one period either way is accepted, so that a loaded
+    // state owes at most one firing of each source.
+    for (i64 period : {field_period, sector_period})
+        if (period < 1 || period > PERIOD_LONGEST) return false;
+    if (!dues_near(field_due, clock, field_period) || !dues_near(sector_due, clock, sector_period)) return false;
+
+    if (os9_module_count < 0 || os9_module_count > OS9_MAX_MODULES) return false;
+    for (const os9_module_entry& row : os9_modules)
+        if (!name_ends(row.name, sizeof row.name)) return false;
+
+    // Pids from 2 on are the children's; 1 is process 1.
+    if (os9_next_pid < 2) return false;
+    // States are taken only between dispatch steps of the top-level loop,
+    // never while the child runs; a forked child has its record in slot 1
+    // and a start state whose flags are single bits.
+    if (os9_child.state != 0 && os9_child.state != 1) return false;
+    if (os9_child.state == 1) {
+        const os9_process& slot = os9_processes[1];
+        const m68k_state& r = os9_child.regs;
+        if (!slot.in_use || slot.pid != os9_child.pid || os9_child.pid < 2) return false;
+        if ((r.ccr_x | r.ccr_n | r.ccr_z | r.ccr_v | r.ccr_c) > 1 || (r.sr_system & ~0xA7)) return false;
+    }
+
+    for (const os9_path& p : os9_paths) {
+        if (p.type > PATH_MA || !name_ends(p.name, sizeof p.name)) return false;
+        if (p.type == PATH_CD_FILE && p.handle >= (u32)CDFM_MAX_PATHS) return false;
+        if (p.type == PATH_NVR && (p.nvr_index < -1 || p.nvr_index >= NVR_MAX_FILES)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void os9_sync_state(state_stream* s) {
+    sync_free_list(s);
+    state_stream_bytes(s, &ram_high_water, sizeof ram_high_water);
+    state_stream_bytes(s, os9_processes, sizeof os9_processes);
+    u32 current = os9_current_process ? (u32)(os9_current_process - os9_processes) : 0;
+    state_stream_bytes(s, &current, sizeof current);
+    if (s->loading) os9_current_process = &os9_processes[current < OS9_PROCESS_SLOTS ? current : 0];
+
+    state_stream_bytes(s, os9_alarms, sizeof os9_alarms);
+    state_stream_bytes(s, &os9_next_alarm_id, sizeof os9_next_alarm_id);
+    state_stream_bytes(s, &field_due, sizeof field_due);
+    state_stream_bytes(s, &sector_due, sizeof sector_due);
+    state_stream_bytes(s, &field_period, sizeof field_period);
+    state_stream_bytes(s, &sector_period, sizeof sector_period);
+    state_stream_bytes(s, os9_modules, sizeof os9_modules);
+    state_stream_bytes(s, &os9_module_count, sizeof os9_module_count);
+    state_stream_bytes(s, &os9_next_pid, sizeof os9_next_pid);
+
+    // The child's fields go into os9_child together; its exited flag is
+    // not saved, as no state is taken while the child runs.
+    os9_child_state child = os9_child;
+    state_stream_bytes(s, &child.state, sizeof child.state);
+    state_stream_bytes(s, &child.pid, sizeof child.pid);
+    state_stream_bytes(s, &child.module, sizeof child.module);
+    state_stream_bytes(s, &child.exit_status, sizeof child.exit_status);
+    state_stream_bytes(s, &child.regs, sizeof child.regs);
+    if (s->loading) {
+        child.exited = 0;
+        os9_child = child;
+    }
+
+    state_stream_bytes(s, os9_paths, sizeof os9_paths);
+    sync_nvr_files(s);
+
+    if (!s->loading) return;
+    if (!s->error && !loaded_state_sound()) s->error = 1;
+    // Nothing of a damaged state stays for a caller that goes on regardless.
+    if (s->error) os9_reset();
+}

@@ -1,0 +1,159 @@
+// The on-screen message: its text and countdown, the 5 x 7 font, and the
+// drawing of a darkened box with the text into a copy of the shown frame.
+#include "state/osd.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "host/host.h"
+#include "video/video.h"
+
+char osd_text[OSD_TEXT_SIZE];
+i32 osd_timer;
+u32 osd_frame[VIDEO_PIXELS];
+
+constexpr osd_glyph osd_font[OSD_FONT_SIZE] = {
+    {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
+    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
+    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+};
+
+namespace {
+
+constexpr i32 TOP = 12;
+constexpr i32 TOP_WIDE = 44;      // below the rows that aspect mode 3 crops
+constexpr i32 ASPECT_WIDE = 3;    // zooms the picture to fill the window's width
+constexpr i32 ASPECT_MODES = 4;
+constexpr i32 TEXT_LEFT = 24;
+constexpr i32 CELL = 12;           // a glyph of 10 pixels and a gap of 2
+constexpr i32 GLYPH_ROWS = 7;
+constexpr i32 GLYPH_COLUMNS = 5;
+// The box reaches 4 columns left of the first glyph and 6 right of the
+// last one (3 past where a next cell would start), and 3 rows above and
+// below the text.
+constexpr i32 BOX_LEFT = TEXT_LEFT - 4;
+constexpr i32 BOX_RIGHT_MARGIN = 3;
+constexpr i32 BOX_ABOVE = 3, BOX_BELOW = 3;
+
+// The glyph of every byte value: its font entry, the upper-case one for a
+// lower-case letter, the blank for what the font lacks. Indexed by the
+// byte taken unsigned, so that bytes above 0x7F find the blank too.
+constexpr std::array<u8, 256> make_glyph_index() {
+    std::array<u8, 256> index{};
+    for (i32 g = 0; g < OSD_FONT_SIZE; g++) {
+        const u8 c = (u8)osd_font[g].character;
+        index[c] = (u8)g;
+        if (c >= 'A' && c <= 'Z') index[c - 'A' + 'a'] = (u8)g;
+    }
+    return index;
+}
+constexpr std::array<u8, 256> glyph_index = make_glyph_index();
+
+i32 text_top() { return aspect_mode % ASPECT_MODES == ASPECT_WIDE ? TOP_WIDE : TOP; }
+
+// Each channel of the box's pixels divided by 4.
+void darken_box(u32* frame, i32 top, i32 length) {
+    const i32 x_last = TEXT_LEFT + CELL * length + BOX_RIGHT_MARGIN;
+    const i32 x_end = x_last < VIDEO_WIDTH ? x_last + 1 : VIDEO_WIDTH;
+    const i32 y_last = top + GLYPH_ROWS - 1 + BOX_BELOW;
+    const i32 y_end = y_last < VIDEO_HEIGHT ? y_last + 1 : VIDEO_HEIGHT;
+    for (i32 y = top - BOX_ABOVE; y < y_end; y++) {
+        u32* row = frame + (size_t)y * VIDEO_WIDTH;
+        for (i32 x = BOX_LEFT; x < x_end; x++) row[x] = (row[x] >> 2) & 0x3F3F3F;
+    }
+}
+
+// Two pixels for each set bit, where both lie inside the frame.
+void draw_glyph(u32* frame, const osd_glyph& glyph, i32 left, i32 top) {
+    for (i32 r = 0; r < GLYPH_ROWS; r++) {
+        const i32 y = top + r;
+        if (y >= VIDEO_HEIGHT) break;
+        u32* row = frame + (size_t)y * VIDEO_WIDTH;
+        for (i32 c = 0; c < GLYPH_COLUMNS; c++) {
+            const i32 x = left + 2 * c;
+            if (!(glyph.rows[r] & (0x10 >> c)) || x + 1 >= VIDEO_WIDTH) continue;
+            row[x] = OSD_TEXT_COLOUR;
+            row[x + 1] = OSD_TEXT_COLOUR;
+        }
+    }
+}
+
+}  // namespace
+
+void osd_message(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(osd_text, sizeof osd_text, format, args);
+    va_end(args);
+    osd_timer = OSD_FIELDS;
+    log_msg(1, "%s", osd_text);
+}
+
+void osd_draw(u32* frame) {
+    const i32 top = text_top();
+    const i32 length = (i32)strnlen(osd_text, sizeof osd_text - 1);
+    darken_box(frame, top, length);
+    for (i32 i = 0; i < length; i++) {
+        const i32 left = TEXT_LEFT + CELL * i;
+        if (left >= VIDEO_WIDTH) break;
+        draw_glyph(frame, osd_font[glyph_index[(u8)osd_text[i]]], left, top);
+    }
+}
+
+const u32* osd_frame_to_show(const u32* frame) {
+    if (osd_timer <= 0) return frame;
+    osd_timer--;
+    memcpy(osd_frame, frame, sizeof osd_frame);
+    osd_draw(osd_frame);
+    return osd_frame;
+}
+
+void osd_reset() {
+    memset(osd_text, 0, sizeof osd_text);
+    osd_timer = 0;
+}

@@ -1,0 +1,7 @@
+// The run-ahead count, which the options, the settings file and the F7
+// action set.
+#include "state/end_field.h"
+
+i32 run_ahead_frames = 1;
+
+void set_run_ahead(int fields) { run_ahead_frames = fields < 0 ? 0 : fields > 3 ? 3 : fields; }

@@ -1,0 +1,139 @@
+// The save-state container: a 12-byte header ("GRHT", version 1, full), one
+// chunk per subsystem in the order of state_chunk_table, then the 68000
+// memory up to the heap's high-water mark as the "RAM " chunk.
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "core/core.h"
+#include "os9/os9.h"
+#include "state/state.h"
+
+namespace {
+
+constexpr u32 STATE_VERSION = 1;
+constexpr u64 STATE_HEADER_SIZE = 12;
+constexpr u64 CHUNK_HEADER_SIZE = 8;
+constexpr char RAM_TAG[5] = "RAM ";
+
+static_assert(std::endian::native == std::endian::little, "states hold little-endian images of the fields");
+
+u32 get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
+
+void put_u32(state_stream* s, u32 v) { state_stream_bytes(s, &v, sizeof v); }
+
+// The payload of the first chunk with the tag, walking from the header; a
+// chunk that runs past the end of the state ends the walk.
+struct chunk_ref {
+    u64 payload;
+    u32 length;
+};
+bool find_chunk(const state_stream* s, const char* tag, chunk_ref* out) {
+    u64 at = STATE_HEADER_SIZE;
+    while (at + CHUNK_HEADER_SIZE <= s->size) {
+        const u32 length = get32(s->data + at + 4);
+        if (at + CHUNK_HEADER_SIZE + length > s->size) return false;
+        if (memcmp(s->data + at, tag, 4) == 0) {
+            *out = {at + CHUNK_HEADER_SIZE, length};
+            return true;
+        }
+        at += CHUNK_HEADER_SIZE + length;
+    }
+    return false;
+}
+
+// Writes one chunk: its tag, its length filled in after the body.
+template <typename Body>
+void write_chunk(state_stream* s, const char* tag, Body body) {
+    state_stream_bytes(s, const_cast<char*>(tag), 4);
+    const u64 length_at = s->size;
+    put_u32(s, 0);
+    body();
+    const u32 length = (u32)(s->size - length_at - 4);
+    memcpy(s->data + length_at, &length, sizeof length);
+}
+
+// Runs a chunk's handler with the stream ending where the chunk ends, so a
+// short chunk fails the load instead of reading on into the next one.
+void load_chunk(state_stream* s, const chunk_ref& chunk, state_chunk_fn handler) {
+    const u64 size = s->size;
+    s->size = chunk.payload + chunk.length;
+    s->pos = chunk.payload;
+    s->error = 0;
+    handler(s);
+    s->size = size;
+}
+
+}  // namespace
+
+int state_capture(state_stream* s, int full) {
+    state_stream_reset(s, 0, full);
+    state_stream_bytes(s, const_cast<char*>("GRHT"), 4);
+    put_u32(s, STATE_VERSION);
+    put_u32(s, full ? 1 : 0);
+    for (const state_chunk& row : state_chunk_table) write_chunk(s, row.tag, [&] { row.handler(s); });
+    write_chunk(s, RAM_TAG, [&] {
+        const u32 n = os9_mem_high_water();
+        put_u32(s, n);
+        state_stream_bytes(s, m68k_memory, n);
+    });
+    return 0;
+}
+
+int state_restore(state_stream* s) {
+    state_stream_reset(s, 1, s->full);
+    if (!s->data || s->size < STATE_HEADER_SIZE) return -1;
+    if (memcmp(s->data, "GRHT", 4) != 0 || get32(s->data + 4) != STATE_VERSION) return -1;
+    s->full = (i32)get32(s->data + 8);
+
+    // Everything required must be there before anything of the machine changes.
+    chunk_ref chunk;
+    for (const state_chunk& row : state_chunk_table)
+        if (!row.optional && !find_chunk(s, row.tag, &chunk)) return -1;
+    if (!find_chunk(s, RAM_TAG, &chunk)) return -1;
+
+    for (const state_chunk& row : state_chunk_table) {
+        if (!find_chunk(s, row.tag, &chunk)) continue;  // an optional chunk: the subsystem keeps its state
+        load_chunk(s, chunk, row.handler);
+        if (s->error) return -2;
+    }
+
+    find_chunk(s, RAM_TAG, &chunk);
+    if (chunk.length < 4) return -2;
+    const u32 n = get32(s->data + chunk.payload);
+    if (n > M68K_MEMORY_SIZE) return -2;
+    // The bytes must lie inside the chunk itself.
+    if (n > chunk.length - 4) {
+        memset(m68k_memory, 0, n);
+        return -2;
+    }
+    memcpy(m68k_memory, s->data + chunk.payload + 4, n);
+    s->pos = chunk.payload + 4 + n;
+
+    // Host files follow the loaded machine only once all of it has loaded.
+    if (s->full && !running_ahead) os9_nvr_replace_host_files();
+    return 0;
+}
+
+u32 state_fnv1a(const u8* bytes, u64 count) {
+    u32 hash = 0x811c9dc5u;
+    for (u64 i = 0; i < count; i++) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void state_hash_line(const state_stream* s, u32 field, char* out, size_t size) {
+    int n = snprintf(out, size, "statehash %u:", field);
+    u64 at = STATE_HEADER_SIZE;
+    while (n >= 0 && (size_t)n < size && n < 480 && at + CHUNK_HEADER_SIZE <= s->size) {
+        u64 length = get32(s->data + at + 4);
+        if (length > s->size - at - CHUNK_HEADER_SIZE) length = s->size - at - CHUNK_HEADER_SIZE;
+        const int added = snprintf(out + n, size - (size_t)n, " %.4s=%08x", (const char*)(s->data + at),
+                                   state_fnv1a(s->data + at + CHUNK_HEADER_SIZE, length));
+        if (added < 0) break;
+        n += added;
+        at += CHUNK_HEADER_SIZE + length;
+    }
+}

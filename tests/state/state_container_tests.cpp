@@ -1,0 +1,272 @@
+// The save-state container on a booted machine: the framing refusals (-1
+// with nothing of the machine changed), the failures part way (-2), the
+// optional chunk, duplicates and unknown tags, the "RAM " sizes, a chunk cut
+// short of every kind, and a capture, restore, capture round trip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "os9/os9.h"
+#include "state/state.h"
+#include "tests/core/param_name.h"
+#include "tests/os9/os9_test_support.h"
+#include "video/video.h"
+
+namespace {
+
+using bytes = std::vector<u8>;
+
+struct chunk {
+    std::string tag;
+    bytes payload;
+};
+
+u32 get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
+void put32(bytes& b, u32 v) {
+    for (int i = 0; i < 4; i++) b.push_back((u8)(v >> (8 * i)));
+}
+
+// A state taken apart into its header and chunks, and put together again.
+struct parsed_state {
+    bytes header;
+    std::vector<chunk> chunks;
+};
+parsed_state parse(const bytes& s) {
+    parsed_state p;
+    p.header.assign(s.begin(), s.begin() + 12);
+    for (size_t at = 12; at + 8 <= s.size();) {
+        const u32 length = get32(&s[at + 4]);
+        p.chunks.push_back({std::string(s.begin() + at, s.begin() + at + 4),
+                            bytes(s.begin() + at + 8, s.begin() + at + 8 + length)});
+        at += 8 + length;
+    }
+    return p;
+}
+bytes build(const parsed_state& p) {
+    bytes s = p.header;
+    for (const chunk& c : p.chunks) {
+        s.insert(s.end(), c.tag.begin(), c.tag.end());
+        put32(s, (u32)c.payload.size());
+        s.insert(s.end(), c.payload.begin(), c.payload.end());
+    }
+    return s;
+}
+chunk* find(parsed_state& p, const std::string& tag) {
+    for (chunk& c : p.chunks)
+        if (c.tag == tag) return &c;
+    return nullptr;
+}
+
+class StateContainerTest : public os9_test {
+protected:
+    void SetUp() override {
+        os9_test::SetUp();
+        video_init();
+        // Some of everything: memory handed out and written, registers.
+        u32 granted = 0;
+        block = os9_mem_alloc(0x2000, &granted);
+        for (u32 i = 0; i < granted; i++) m68k_memory[block + i] = (u8)(i * 7 + 1);
+        m68k.d[3] = 0x12345678;
+        m68k.pc = 0x104000;
+    }
+    void TearDown() override {
+        free(stream.data);
+        stream = {};
+        os9_test::TearDown();
+    }
+    bytes capture(int full = 0) {
+        state_capture(&stream, full);
+        return bytes(stream.data, stream.data + stream.size);
+    }
+    int restore(const bytes& s) {
+        state_stream in{};
+        in.data = static_cast<u8*>(malloc(s.size() + 1));
+        if (!s.empty()) memcpy(in.data, s.data(), s.size());
+        in.size = s.size();
+        in.capacity = s.size() + 1;
+        const int result = state_restore(&in);
+        free(in.data);
+        return result;
+    }
+    state_stream stream{};
+    u32 block = 0;
+};
+
+TEST_F(StateContainerTest, CaptureRestoreCaptureIsByteIdentical) {
+    const bytes first = capture();
+    m68k.d[3] = 0;
+    m68k_memory[block] ^= 0xFF;
+    ASSERT_EQ(restore(first), 0);
+    EXPECT_EQ(m68k.d[3], 0x12345678u);
+    EXPECT_EQ(capture(), first);
+}
+
+TEST_F(StateContainerTest, ChunksComeInTableOrderWithTheirLengths) {
+    const bytes s = capture(1);
+    EXPECT_EQ(std::string(s.begin(), s.begin() + 4), "GRHT");
+    EXPECT_EQ(get32(&s[4]), 1u);
+    EXPECT_EQ(get32(&s[8]), 1u);
+    parsed_state p = parse(s);
+    ASSERT_EQ(p.chunks.size(), 8u);
+    const char* tags[] = {"CPU ", "OS9 ", "CDFM", "AUD ", "VID ", "FMV ", "MOTN", "RAM "};
+    for (size_t i = 0; i < 8; i++) EXPECT_EQ(p.chunks[i].tag, tags[i]);
+    EXPECT_EQ(build(p), s);  // every length is what its handler wrote, nothing after RAM
+    const chunk& ram = p.chunks[7];
+    ASSERT_GE(ram.payload.size(), 4u);
+    EXPECT_EQ(get32(ram.payload.data()), os9_mem_high_water());
+    EXPECT_EQ(ram.payload.size(), 4u + os9_mem_high_water());
+}
+
+TEST_F(StateContainerTest, CapturingAgainReusesTheBuffer) {
+    capture();
+    const u64 capacity = stream.capacity;
+    u8* data = stream.data;
+    capture();
+    EXPECT_EQ(stream.capacity, capacity);
+    EXPECT_EQ(stream.data, data);
+    EXPECT_GE(capacity, (u64)0x100000);
+}
+
+// ---- framing: one table of damaged states ----
+
+struct framing_case {
+    const char* what;
+    std::function<bytes(const bytes& good)> damage;
+    int result;
+};
+void PrintTo(const framing_case& c, std::ostream* os) { *os << c.what; }
+
+bytes edit(const bytes& good, const std::function<void(parsed_state&)>& f) {
+    parsed_state p = parse(good);
+    f(p);
+    return build(p);
+}
+std::function<bytes(const bytes&)> without(const char* tag) {
+    return [tag](const bytes& g) {
+        return edit(g, [tag](parsed_state& p) { std::erase_if(p.chunks, [tag](const chunk& c) { return c.tag == tag; }); });
+    };
+}
+std::function<bytes(const bytes&)> ram_count(u32 n, u32 bytes_after) {
+    return [n, bytes_after](const bytes& g) {
+        return edit(g, [n, bytes_after](parsed_state& p) {
+            chunk* ram = find(p, "RAM ");
+            ram->payload.clear();
+            put32(ram->payload, n);
+            ram->payload.resize(4 + bytes_after, 0x5A);
+        });
+    };
+}
+
+const framing_case framing_cases[] = {
+    {"empty", [](const bytes&) { return bytes(); }, -1},
+    {"eleven bytes", [](const bytes& g) { return bytes(g.begin(), g.begin() + 11); }, -1},
+    {"header alone", [](const bytes& g) { return bytes(g.begin(), g.begin() + 12); }, -1},
+    {"wrong magic", [](const bytes& g) { bytes s = g; s[0] = 'X'; return s; }, -1},
+    {"version 2", [](const bytes& g) { bytes s = g; s[4] = 2; return s; }, -1},
+    {"version 0", [](const bytes& g) { bytes s = g; s[4] = 0; return s; }, -1},
+    {"no CPU chunk", without("CPU "), -1},
+    {"no OS9 chunk", without("OS9 "), -1},
+    {"no CDFM chunk", without("CDFM"), -1},
+    {"no AUD chunk", without("AUD "), -1},
+    {"no VID chunk", without("VID "), -1},
+    {"no FMV chunk", without("FMV "), -1},
+    {"no RAM chunk", without("RAM "), -1},
+    {"no MOTN chunk loads", without("MOTN"), 0},
+    {"an unknown chunk between known ones is passed over",
+     [](const bytes& g) {
+         return edit(g, [](parsed_state& p) { p.chunks.insert(p.chunks.begin() + 2, {"JUNK", bytes(13, 0xEE)}); });
+     },
+     0},
+    {"a second CPU chunk is ignored",
+     [](const bytes& g) {
+         return edit(g, [](parsed_state& p) { p.chunks.insert(p.chunks.begin() + 3, {"CPU ", bytes(200, 0xEE)}); });
+     },
+     0},
+    {"a chunk running past the end hides the required ones after it",
+     [](const bytes& g) {
+         bytes s = edit(g, [](parsed_state& p) { p.chunks.insert(p.chunks.begin() + 1, {"JUNK", bytes(4, 0)}); });
+         // JUNK's length now claims more than the state holds.
+         const size_t junk = 12 + 8 + parse(g).chunks[0].payload.size();
+         s[junk + 4] = 0xFF;
+         s[junk + 5] = 0xFF;
+         s[junk + 6] = 0xFF;
+         s[junk + 7] = 0x7F;
+         return s;
+     },
+     -1},
+    {"RAM with no bytes loads", ram_count(0, 0), 0},
+    {"RAM above the address space fails part way", ram_count(0x1000001, 0), -2},
+    {"RAM cut short fails part way", ram_count(0x100, 0x80), -2},
+    {"RAM without its count fails part way",
+     [](const bytes& g) { return edit(g, [](parsed_state& p) { find(p, "RAM ")->payload.resize(2); }); }, -2},
+};
+
+class StateFramingTest : public StateContainerTest, public ::testing::WithParamInterface<framing_case> {};
+
+TEST_P(StateFramingTest, IsRefusedOrLoadedAsTheFramingSays) {
+    const framing_case& c = GetParam();
+    const bytes good = capture();
+    const bytes damaged = c.damage(good);
+    // A machine that differs from the state, to see what the load changes.
+    m68k.d[3] = 0xCAFE;
+    const bytes before = capture();
+    const int result = restore(damaged);
+    EXPECT_EQ(result, c.result);
+    if (result == -1) {
+        EXPECT_EQ(capture(), before) << "a refused state changed the machine";
+    }
+    if (result == 0) {
+        EXPECT_EQ(m68k.d[3], 0x12345678u);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Framing, StateFramingTest, ::testing::ValuesIn(framing_cases),
+                         [](const auto& info) { return param_name(info.param.what); });
+
+TEST_F(StateContainerTest, RamWithNoBytesLeavesMemoryAlone) {
+    const bytes s = ram_count(0, 0)(capture());
+    m68k_memory[block] = 0x77;
+    ASSERT_EQ(restore(s), 0);
+    EXPECT_EQ(m68k_memory[block], 0x77);
+}
+
+TEST_F(StateContainerTest, RamCutShortLeavesTheClaimedMemoryZero) {
+    const bytes s = ram_count(0x100, 0x80)(capture());
+    memset(m68k_memory, 0x33, 0x200);
+    ASSERT_EQ(restore(s), -2);
+    for (u32 a = 0; a < 0x100; a++) ASSERT_EQ(m68k_memory[a], 0) << a;
+    EXPECT_EQ(m68k_memory[0x100], 0x33);
+}
+
+TEST_F(StateContainerTest, TheWholeAddressSpaceIsAccepted) {
+    const bytes s = ram_count(0x1000000, 0x1000000)(capture());
+    EXPECT_EQ(restore(s), 0);
+    EXPECT_EQ(m68k_memory[0xFFFFFF], 0x5A);
+}
+
+// A chunk one byte short fails the load, whatever follows it: its handler
+// may not read on into the next chunk.
+TEST_F(StateContainerTest, EveryChunkCutByOneByteFailsTheLoad) {
+    const bytes good = capture(1);
+    for (const chunk& c : parse(good).chunks) {
+        if (c.tag == "RAM " || c.payload.empty()) continue;
+        const bytes s = edit(good, [&](parsed_state& p) { find(p, c.tag)->payload.pop_back(); });
+        EXPECT_EQ(restore(s), -2) << c.tag;
+    }
+}
+
+// Every cut of a state loads cleanly or fails, and never reads outside it.
+TEST_F(StateContainerTest, EveryCutOfAStateIsSafe) {
+    const bytes good = capture();
+    const size_t ram_at = good.size() - 4 - os9_mem_high_water();
+    for (size_t n = 0; n < ram_at; n += (n < 4096 ? 1 : 97)) {
+        const bytes s(good.begin(), good.begin() + n);
+        EXPECT_NE(restore(s), 0) << n;
+    }
+}
+
+}  // namespace

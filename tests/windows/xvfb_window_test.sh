@@ -1,0 +1,367 @@
+#!/usr/bin/env bash
+# The Windows programs' window on a real X display, under wine:
+#   xvfb_window_test.sh GROUP FLAVOUR PROGRAM PROBE DISC PREFIX WORKDIR [SCREEN]
+# GROUP is window (title, client size, full screen at start, the close
+# box), picture (the drawing read back at several client sizes) or keys
+# (the display hotkeys, the settings file they rewrite, Esc); FLAVOUR is hd
+# (grundholt_hd) or standard (grundholt), whose defaults and filter count
+# differ. PROGRAM is the .exe, PROBE window_probe.exe, DISC a static test
+# picture (bands.bin, whose bands start at the lines in BAND_LINES).
+#
+# The test starts its own Xvfb (a free display number, a screen of SCREEN,
+# default 1280x1024) and uses its own wine prefix PREFIX, made when missing,
+# with HKCU\Software\Wine\X11 Driver Managed=N (no window manager runs;
+# without it every DestroyWindow waits 2 s). A wineserver serves one
+# display only, so the tests of a prefix run one at a time: the whole test
+# holds a lock on PREFIX.lock, and ends with `wineserver -w` before it
+# stops Xvfb.
+# DISPLAY from the caller is never used.
+#
+# Each program run has a fresh folder under WORKDIR with the program, the
+# disc and (when the case sets one) a settings file; it runs with
+# --frames 7200 (two minutes of fields) so that it ends even if nothing else
+# ends it. Every wait polls with a deadline.
+set -u
+
+if [ $# -lt 7 ] || [ $# -gt 8 ]; then
+  echo "usage: $0 window|picture|keys hd|standard PROGRAM PROBE DISC PREFIX WORKDIR [WxH]" >&2
+  exit 2
+fi
+group=$1 flavour=$2 program=$3 probe_exe=$4 disc=$5 prefix=$6 work=$7 screen=${8:-1280x1024}
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+readonly SCREEN_W=${screen%x*} SCREEN_H=${screen#*x}
+readonly BAND_LINES="10 30 60 90 120 150 180 210"
+readonly FRAME_BYTES=$((54 + 768 * 240 * 4))
+readonly SAFETY_FRAMES=7200
+readonly WAIT_SECONDS=20      # for a file, the program's exit, the probe's waits
+readonly LOCK_SECONDS=900     # for the prefix while another test holds it
+
+case $flavour in
+  hd) settings_name=settings_hd.ini default_filter=5 filter_count=6 smooth=1 ;;
+  standard) settings_name=settings.ini default_filter=0 filter_count=4 smooth=0 ;;
+  *) echo "unknown flavour $flavour" >&2; exit 2 ;;
+esac
+program_name=$(basename "$program")
+case $prefix in
+  /*/*) ;;
+  *) echo "the prefix must be an absolute path below a folder: $prefix" >&2; exit 2 ;;
+esac
+
+# After the first failure of a run its remaining checks are passed over:
+# they would only wait out their deadlines.
+failures=0 run_failed=""
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+  run_failed=1
+}
+
+# ---- Xvfb, the prefix, and the end of it all ----
+xvfb_pid="" program_pid="" wine_started=""
+cleanup() {
+  set +e
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [ -n "$wine_started" ]; then
+    # Every wine process of this prefix is ours; when they do not end in
+    # time, the wineserver ends them.
+    timeout 60 "$wineserver" -w || "$wineserver" -k
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+rm -rf "$work"
+mkdir -p "$work"
+
+# Only wine's own variables from here on: no display but ours.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX=$prefix WINEDEBUG=-all
+
+exec 9>"$prefix.lock"
+if ! flock -w "$LOCK_SECONDS" 9; then
+  echo "the prefix $prefix stayed locked for $LOCK_SECONDS s" >&2
+  exit 1
+fi
+
+# Xvfb writes the display number it took to the descriptor once it accepts
+# connections.
+Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset \
+  3>"$work/xvfb_display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+deadline=$((SECONDS + WAIT_SECONDS))
+until grep -q '^[0-9][0-9]*$' "$work/xvfb_display" 2>/dev/null; do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ $SECONDS -gt $deadline ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+export DISPLAY=":$(head -n1 "$work/xvfb_display")"
+
+wine_started=1
+# The marker is written last: a prefix without it was left half made.
+if [ ! -f "$prefix/.window_tests_ready" ]; then
+  rm -rf "$prefix"
+  echo "creating the wine prefix $prefix"
+  # No Mono or Gecko installers: they would ask on the display.
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init >"$work/wineboot.log" 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1 || {
+    cat "$work/wineboot.log"
+    exit 1
+  }
+  "$wineserver" -w
+  touch "$prefix/.window_tests_ready"
+fi
+
+# ---- one program run ----
+run=$work     # the run's folder
+run_count=0
+saves=""
+
+# start_run [--settings "ASPECT FILTER FULLSCREEN"] ARG...: a fresh
+# folder (with that settings file), the program started in it on the disc
+# with ARG... and the safety limit.
+start_run() {
+  local settings=""
+  if [ "$1" = --settings ]; then
+    settings=$2
+    shift 2
+  fi
+  run_count=$((run_count + 1))
+  run=$work/run_$run_count
+  saves=$run/saves
+  mkdir -p "$saves"
+  cp "$program" "$run/"
+  cp "$disc" "$run/disc.bin"
+  # shellcheck disable=SC2086
+  [ -n "$settings" ] && settings_text $settings >"$saves/$settings_name"
+  echo "--- run $run_count: $program_name $* --frames $SAFETY_FRAMES disc.bin"
+  (cd "$run" && exec "$wine" "./$program_name" "$@" --frames "$SAFETY_FRAMES" disc.bin >stdout.txt 2>stderr.txt) &
+  program_pid=$!
+}
+
+# probe ARG...: window_probe in the run's folder while the program runs;
+# its output goes through a file (wine's helper processes inherit handles
+# and would hold a pipe), and is left in probe.txt with LF line ends.
+probe() {
+  [ -n "$run_failed" ] && return 1
+  if [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null; then
+    fail "run $run_count: the program ended early"
+    return 1
+  fi
+  (cd "$run" && "$wine" "$probe_exe" --timeout "$WAIT_SECONDS" "$@" >probe.raw 2>&1)
+  local status=$?
+  tr -d '\r' <"$run/probe.raw" >"$run/probe.txt"
+  cat "$run/probe.txt"
+  return $status
+}
+probe_check() {  # what, probe ARG...
+  local what=$1
+  shift
+  [ -n "$run_failed" ] && return 1
+  probe "$@" || fail "run $run_count: $what"
+}
+
+# end_run HOW: ends the run with the close box or Esc; it must end with
+# status 0 and log the quit.
+end_run() {
+  local how=$1
+  local kept=$run_failed
+  run_failed=""
+  case $how in
+    close) probe close ;;
+    esc) probe key 0x1B ;;
+  esac
+  [ -n "$kept" ] && run_failed=$kept
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $deadline ]; do sleep 0.05; done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    fail "run $run_count: still running $WAIT_SECONDS s after $how; stopped"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+  else
+    wait "$program_pid"
+    local status=$?
+    [ "$status" = 0 ] || fail "run $run_count: exit status $status after $how, expected 0"
+    grep -q '^quit requested' "$saves/recomp.log" 2>/dev/null ||
+      fail "run $run_count: recomp.log has no \"quit requested\" after $how"
+  fi
+  program_pid=""
+  if [ -n "$run_failed" ]; then
+    echo "--- standard error of run $run_count:"
+    tail -n 20 "$run/stderr.txt"
+  fi
+  run_failed=""
+}
+
+# settings_text ASPECT FILTER FULLSCREEN: the file's five lines as this
+# build writes them.
+settings_text() {
+  printf 'aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=1\nsmooth=%d\n' "$1" "$2" "$3" "$smooth"
+}
+
+# expect_settings ASPECT FILTER FULLSCREEN: waits until the settings file
+# holds exactly those lines (a line may end in CR LF, as a text file
+# written on Windows does).
+expect_settings() {
+  local want have=""
+  [ -n "$run_failed" ] && return 1
+  want=$(settings_text "$@"; echo .)
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while [ $SECONDS -le $deadline ]; do
+    have=$(tr -d '\r' 2>/dev/null <"$saves/$settings_name"; echo .)
+    [ "$have" = "$want" ] && return 0
+    sleep 0.05
+  done
+  fail "run $run_count: $settings_name is not aspect=$1 filter=$2 fullscreen=$3; it holds:"
+  printf '%s\n' "${have%.}"
+}
+
+# wait_frame FIELD: waits until the dump of that field is complete; prints its path.
+wait_frame() {
+  [ -n "$run_failed" ] && return 1
+  local path
+  path=$(printf '%s/frame_%06d.bmp' "$saves" "$1")
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until [ "$(stat -c %s "$path" 2>/dev/null)" = "$FRAME_BYTES" ]; do
+    if [ $SECONDS -gt $deadline ]; then
+      fail "run $run_count: no complete dump of field $1"
+      return 1
+    fi
+    sleep 0.05
+  done
+  echo "$path"
+}
+
+# ---- the cases ----
+readonly TITLE="Grundholt  (GDI)"
+
+window_group() {
+  probe screen
+  if [ "$(cat "$run/probe.txt")" != "$SCREEN_W $SCREEN_H" ]; then
+    echo "FAIL: wine's screen is not ${SCREEN_W}x${SCREEN_H}"
+    exit 1
+  fi
+  # Without --size the client is 16:9 and three quarters of the screen high
+  # (1365x768 on 1280x1024). Windows makes no new window larger than its
+  # maximum tracking size: on a screen too narrow for that client it is as
+  # wide as that allows.
+  local sized_w=$((SCREEN_H * 3 / 4 * 16 / 9)) sized_h=$((SCREEN_H * 3 / 4)) max_w max_h
+  probe max-client
+  read -r max_w max_h <"$run/probe.txt"
+  [ "$sized_w" -gt "$max_w" ] && sized_w=$max_w
+  [ "$sized_h" -gt "$max_h" ] && sized_h=$max_h
+  # name | settings file (aspect filter fullscreen) | options | client | full screen
+  local -a cases=(
+    "sized|-|--size 1000x600|1000 600|no"
+    "screen sized|-|--windowed|$sized_w $sized_h|no"
+    "width only|-|--size 1024x0|1024 720|no"
+    "full screen option|-|--fullscreen --size 1000x600|$SCREEN_W $SCREEN_H|yes"
+    "full screen from the file|0 $default_filter 1|--windowed --size 1000x600|$SCREEN_W $SCREEN_H|yes"
+  )
+  local c name settings options client full
+  for c in "${cases[@]}"; do
+    IFS='|' read -r name settings options client full <<<"$c"
+    # shellcheck disable=SC2086
+    if [ "$settings" = - ]; then start_run $options; else start_run --settings "$settings" $options; fi
+    probe_check "$name: title" title "$TITLE"
+    # shellcheck disable=SC2086
+    probe_check "$name: client $client" client $client
+    if [ "$full" = yes ]; then
+      probe_check "$name: the window covers the screen" wait-rect screen
+      # Leaving full screen gives the window of the --size client.
+      probe_check "F11" key 0x7A
+      probe_check "$name: client 1000 600 after F11" client 1000 600
+      expect_settings 0 "$default_filter" 0
+    fi
+    end_run close
+  done
+}
+
+picture_group() {
+  local size frame
+  for size in 1000x600 800x800 700x500; do
+    start_run --size "$size" --dump 30
+    probe_check "$size: title" title "$TITLE"
+    probe_check "$size: client" client "${size%x*}" "${size#*x}"
+    # The scene stands still after its first fields: any dump from field
+    # 10 on is what the window shows from then on.
+    if frame=$(wait_frame 30); then
+      # shellcheck disable=SC2086
+      probe_check "$size: the picture" picture "$frame" $BAND_LINES
+    fi
+    end_run close
+  done
+}
+
+keys_group() {
+  start_run --size 1000x600 --dump 30
+  probe_check "title" title "$TITLE"
+  probe_check "client 1000 600" client 1000 600
+  probe rect
+  local windowed_rect
+  windowed_rect=$(cat "$run/probe.txt")
+  local aspect=0 filter=$default_filter i
+
+  # F9 steps the aspect mode through 0..3; F10, a system key, the filter.
+  for i in 1 2 3 4; do
+    probe_check "F9" key 0x78
+    aspect=$(((aspect + 1) % 4))
+    expect_settings $aspect "$default_filter" 0
+  done
+  for ((i = 0; i < filter_count; i++)); do
+    probe_check "F10" key 0x79 sys
+    filter=$(((filter + 1) % filter_count))
+    expect_settings 0 $filter 0
+  done
+
+  # F11 and Alt+Enter (keyboard input: the program asks for Alt's state)
+  # enter full screen, where the picture is drawn over the whole monitor,
+  # and leave it for the window as it was.
+  local toggle frame
+  for toggle in "key 0x7A" alt-enter; do
+    # shellcheck disable=SC2086
+    probe_check "$toggle" $toggle
+    expect_settings 0 "$default_filter" 1
+    probe_check "$toggle: the window covers the screen" wait-rect screen
+    probe_check "$toggle: full screen client" client $SCREEN_W $SCREEN_H
+    if [ "$toggle" = "key 0x7A" ] && frame=$(wait_frame 30); then
+      # shellcheck disable=SC2086
+      probe_check "full screen picture" picture "$frame" $BAND_LINES
+    fi
+    # shellcheck disable=SC2086
+    probe_check "$toggle again" $toggle
+    expect_settings 0 "$default_filter" 0
+    # shellcheck disable=SC2086
+    probe_check "$toggle again: the window rectangle is back" wait-rect $windowed_rect
+    probe_check "$toggle again: client 1000 600" client 1000 600
+  done
+  end_run esc
+}
+
+started=$SECONDS
+case $group in
+  window) window_group ;;
+  picture) picture_group ;;
+  keys) keys_group ;;
+  *) echo "unknown group $group" >&2; exit 2 ;;
+esac
+echo "--- $group ($flavour): $run_count runs, $failures failures, $((SECONDS - started)) s"
+if [ $failures -gt 0 ]; then
+  echo "the run folders are kept in $work"
+  exit 1
+fi
+rm -rf "$work"
+exit 0

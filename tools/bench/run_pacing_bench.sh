@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs the pacing bench (pacing_bench.exe, built by `bash build.sh windows`)
+# under wine on an X display of its own and prints its figures:
+#   tools/bench/run_pacing_bench.sh [EXE [OPTION]...]
+# EXE defaults to build/windows/tools/bench/pacing_bench.exe; the options go
+# to the bench (--fields N, --size WxH, --fullscreen). Nothing is built here.
+#
+# The bench gets its own Xvfb (a 1280x1024 screen on a free display number,
+# stopped at the end) and its own wine prefix, build/wineprefix_bench
+# (PACING_BENCH_PREFIX overrides it), made when missing with
+# HKCU\Software\Wine\X11 Driver Managed=N. DISPLAY from the caller is
+# never used. The exit status is the bench's: 0 when the pacing held its
+# target, 1 when it missed it.
+set -u
+cd "$(dirname "$0")/../.."
+
+exe=${1:-build/windows/tools/bench/pacing_bench.exe}
+[ $# -gt 0 ] && shift
+if [ ! -f "$exe" ]; then
+  echo "no $exe: build it with 'bash build.sh windows'" >&2
+  exit 2
+fi
+exe=$(realpath "$exe")
+mkdir -p build
+prefix=$(realpath -m "${PACING_BENCH_PREFIX:-build/wineprefix_bench}")
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+work=$(mktemp -d /tmp/pacing_bench.XXXXXX)
+xvfb_pid="" wine_started=""
+cleanup() {
+  set +e
+  if [ -n "$wine_started" ]; then
+    timeout 60 "$wineserver" -w || "$wineserver" -k
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX=$prefix WINEDEBUG=-all
+
+# One user of the prefix at a time: a wineserver serves one display.
+exec 9>"$prefix.lock"
+flock -w 600 9 || { echo "the prefix $prefix stayed locked" >&2; exit 2; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+deadline=$((SECONDS + 20))
+until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ $SECONDS -gt $deadline ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 2
+  fi
+  sleep 0.05
+done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+wine_started=1
+if [ ! -f "$prefix/.pacing_bench_ready" ]; then
+  rm -rf "$prefix"
+  echo "creating the wine prefix $prefix"
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init >"$work/wineboot.log" 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1 || {
+    cat "$work/wineboot.log" >&2
+    exit 2
+  }
+  "$wineserver" -w
+  touch "$prefix/.pacing_bench_ready"
+fi
+
+# The bench's saves folder goes beside its copy. Output through files:
+# wine's helper processes would hold a pipe open.
+cp "$exe" "$work/"
+(cd "$work" && "$wine" "./$(basename "$exe")" "$@" >out.txt 2>err.txt)
+status=$?
+tr -d '\r' <"$work/out.txt"
+if [ $status -gt 1 ]; then
+  tr -d '\r' <"$work/err.txt" >&2
+fi
+exit $status
