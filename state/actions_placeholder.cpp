@@ -1,8 +1,5 @@
-// Stand-in for the hotkey actions until they are built: a request is
-// dropped, so no action is ever pending.
+// Stand-in for carrying out the hotkey actions until they are built: the
+// pending requests are dropped.
 #include "state/actions.h"
 
-i32 action_bits;
-
-void request_action(int) {}
 void do_actions() { action_bits = 0; }
