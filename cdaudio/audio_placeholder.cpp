@@ -29,3 +29,4 @@ void audio_field_tick() {}
 
 // Nothing plays, so there is nothing to save.
 void audio_sync_state(state_stream*) {}
+void audio_init() {}

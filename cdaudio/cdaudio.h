@@ -1,8 +1,94 @@
-// CD playback as the rest of the system sees it: the save-state chunks of
-// the CD file manager and the audio driver.
+// CD playback and audio: the CD file manager's paths and its one real-time
+// play, CD-i ADPCM with the CD-audio ring, the audio driver's sound maps
+// and voices, the mixer, and their save-state chunks. The driver entry
+// points the kernel calls are in os9/os9_drivers.h.
 #pragma once
 
-struct state_stream;
+#include "core/m68k.h"
 
-void cdfm_sync_state(state_stream* stream);   // the "CDFM" chunk
-void audio_sync_state(state_stream* stream);  // the "AUD " chunk
+struct state_stream;
+struct disc_file;
+
+// ---- the CD file manager ----
+constexpr int CDFM_PATH_COUNT = 16;
+struct cdfm_path {
+    i32 in_use;
+    const disc_file* file;  // an entry of the disc's file table; not owned
+    u32 pos;                // byte position in the file's user data
+};
+extern cdfm_path cdfm_paths[CDFM_PATH_COUNT];
+
+// The one real-time play; saved raw in this order.
+struct cdfm_play_state {
+    i32 playing;     // a play is in progress
+    i32 path;        // the CD file manager path played from
+    u32 pcb;         // 68000 address of the game's play control block
+    u32 sector;      // next sector, from the file's first
+    u32 end_sector;  // sectors of the file
+    i32 pid;         // every signal of the play goes to this process
+};
+static_assert(sizeof(cdfm_play_state) == 24);
+extern cdfm_play_state cdfm_play;
+
+// Clears every path and the play; once at start-up.
+void cdfm_init();
+
+// ---- CD-i ADPCM and the CD-audio ring ----
+struct stereo_frame {
+    i16 left, right;
+};
+static_assert(sizeof(stereo_frame) == 4);
+constexpr i32 XA_RING_FRAMES = 176400;  // four seconds at 44,100 Hz
+extern stereo_frame* xa_ring;           // allocated by audio_init
+extern i32 xa_ring_size;
+extern i32 xa_ring_read, xa_ring_write;  // empty when equal
+extern i32 xa_history[4];                // decoder history of audio sectors
+extern double xa_phase;                  // resampler position in the current sector's samples
+extern i16 xa_last_left, xa_last_right;  // the last pair of the previous sector
+
+// Decodes one 128-byte sound group with the coding byte and history into
+// left and right (room for 224 each); answers the samples written to each.
+int adpcm_decode_group(const u8* group, u8 coding, i32* history, i16* left, i16* right);
+// Decodes a raw 2,352-byte audio sector and appends it, resampled to
+// 44,100 Hz, to the CD-audio ring.
+void xa_play_sector(const u8* sector);
+
+// ---- the audio driver ----
+constexpr int SOUND_MAP_COUNT = 32;  // ids 1-31; 0 is never used
+struct sound_map_slot {
+    i32 in_use;
+    u32 coding;
+    u32 groups;
+    u32 header;  // 68000 address of the 48-byte header
+    u32 data;    // 68000 address of groups x 128 bytes
+};
+static_assert(sizeof(sound_map_slot) == 20);
+extern sound_map_slot sound_map_table[SOUND_MAP_COUNT];
+
+struct sm_voice {
+    i32 active;
+    i32 id;
+    u32 status;         // 68000 address of the game's status block, 0 for none
+    stereo_frame* pcm;  // the decoded sound, owned by the voice
+    i32 count;          // frames in pcm
+    i64 start;          // output frame index of the first frame
+    i32 pid;            // the end signal goes to this process
+};
+extern sm_voice cur_voice, next_voice;
+extern i32 sm_history[4];
+extern i32 sc_atten[4];  // dB: left to left, left to right, right to right, right to left
+
+// ---- the mixer ----
+constexpr i32 MIX_BUFFER_FRAMES = 8192;
+extern i64 audio_rendered;  // the next output frame to mix
+extern stereo_frame mix_buffer[MIX_BUFFER_FRAMES];
+extern i32 mix_count;
+// Allocates the CD-audio ring and opens the sound output; once at start-up.
+void audio_init();
+// Mixes output frames from audio_rendered up to, not including, target.
+void audio_render(i64 target);
+
+// ---- save-state chunks ----
+void cdfm_sync_state(state_stream* stream);   // "CDFM"
+void audio_sync_state(state_stream* stream);  // "AUD "
+void voice_sync_state(state_stream* stream, sm_voice* voice);

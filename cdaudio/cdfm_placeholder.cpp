@@ -42,3 +42,4 @@ void cdfm_sector_tick() {}
 
 // No CD file is ever open, so there is nothing to save.
 void cdfm_sync_state(state_stream*) {}
+void cdfm_init() {}

@@ -13,3 +13,12 @@ const u32* fmv_plane_row(i32 line);
 struct state_stream;
 // The "FMV " save-state chunk.
 void fmv_sync_state(state_stream* stream);
+
+// ---- what CD playback and the mixer hand to the MPEG side ----
+// A play control list of a real-time play at this 68000 address has just
+// become full.
+void fmv_take_pcl(u32 pcl);
+// The real-time play has ended or was aborted.
+void fmv_cd_play_stopped();
+// The next stereo pair of the MPEG sound, or 0 and 0 when there is none.
+void fmv_audio_next_sample(int* left, int* right);

@@ -28,3 +28,8 @@ const u32* fmv_plane_row(i32) { return nullptr; }
 
 // No MPEG path is ever open, so there is nothing to save.
 void fmv_sync_state(state_stream*) {}
+
+// No MPEG path takes real-time data yet, and there is no MPEG sound.
+void fmv_take_pcl(u32) {}
+void fmv_cd_play_stopped() {}
+void fmv_audio_next_sample(int* left, int* right) { *left = *right = 0; }

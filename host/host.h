@@ -55,8 +55,6 @@ void setup_program_folders();
 int program_main(int argc, char** argv);
 
 // Start-up calls of the other subsystems.
-void audio_init();
-void cdfm_init();
 extern i32 smooth_on;            // sprite interpolation on (HD build)
 void smooth_set(int on);
 void wav_open(const char* path);

@@ -2,6 +2,7 @@
 // its order, then process 1 and the main loop.
 #include <cstdlib>
 
+#include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"

@@ -5,9 +5,6 @@
 #include "core/core.h"
 #include "host/host.h"
 
-void audio_init() {}
-void cdfm_init() {}
-
 i32 smooth_on = 1;
 void smooth_set(int on) { smooth_on = on != 0; }
 
