@@ -75,10 +75,24 @@ u32 interp_run(u32 address) {
         interp_branch_taken = 0;
         execute_one();
         u32 q = interp_pc;
-        if (interp_branch_taken && q <= p && m68k.insn_count >= m68k.insn_deadline) {
-            m68k.event_pending = 1;
-            result = q;
-            break;
+        if (interp_branch_taken) {
+            if (q <= p && m68k.insn_count >= m68k.insn_deadline) {
+                m68k.event_pending = 1;
+                result = q;
+                break;
+            }
+        } else if (q > M68K_ADDRESS_MASK && !interp_leave) [[unlikely]] {
+            // Straight-line code ran past the end of memory: it goes on at
+            // the start, and the step counts as a jump back, so that the
+            // deadline still ends the run (zeroed memory decodes as ORI and
+            // would otherwise run round for ever, no field ending).
+            q &= M68K_ADDRESS_MASK;
+            interp_pc = q;
+            if (m68k.insn_count >= m68k.insn_deadline) {
+                m68k.event_pending = 1;
+                result = q;
+                break;
+            }
         }
         if (interp_leave) {
             result = q;

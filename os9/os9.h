@@ -19,6 +19,7 @@ constexpr u32 E_MNF = 221;     // module not found
 constexpr u32 E_IPRCID = 224;  // no process with that pid
 constexpr u32 E_NOCHLD = 226;  // no forked child to wait for
 constexpr u32 E_PRCFUL = 229;  // a forked child already exists
+constexpr u32 E_READ = 244;    // read error: a real-time play overran a full PCL
 constexpr u32 E_NOTRDY = 246;  // no data ready
 
 // ---- emulated time ----

@@ -152,6 +152,11 @@ bool loaded_state_sound() {
     for (i64 period : {field_period, sector_period})
         if (period < 1 || period > PERIOD_LONGEST) return false;
     if (!dues_near(field_due, clock, field_period) || !dues_near(sector_due, clock, sector_period)) return false;
+    // The deadline came with the registers. It never lies past the next
+    // field's due, and the idle step moves the clock up to it: one further
+    // than a field period ahead would let a sleeping process take the clock
+    // anywhere, and the interpreter run past every field.
+    if (m68k.insn_deadline > clock + field_period) return false;
 
     if (os9_module_count < 0 || os9_module_count > OS9_MAX_MODULES) return false;
     for (const os9_module_entry& row : os9_modules)

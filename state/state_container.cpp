@@ -64,9 +64,36 @@ void load_chunk(state_stream* s, const chunk_ref& chunk, state_chunk_fn handler)
     s->size = size;
 }
 
+// Memory is compared and copied in blocks of this size: a block that already
+// holds the bytes is left as it lies, so the run-ahead's capture and restore,
+// which find most of the memory unchanged since the last state, mostly read
+// instead of writing.
+constexpr u64 MEMORY_BLOCK = 4096;
+
+// Makes count bytes at to equal those at from, writing only the blocks that
+// differ.
+void copy_changed_blocks(u8* to, const u8* from, u64 count) {
+    for (u64 at = 0; at < count; at += MEMORY_BLOCK) {
+        const u64 n = count - at < MEMORY_BLOCK ? count - at : MEMORY_BLOCK;
+        if (memcmp(to + at, from + at, n) != 0) memcpy(to + at, from + at, n);
+    }
+}
+
+// Appends the 68000 memory below n. The bytes the buffer held from its last
+// use (previous_size) where the memory now goes are compared with the memory
+// rather than written again; the rest is appended.
+void write_memory(state_stream* s, u32 n, u64 previous_size) {
+    const u64 held = previous_size > s->size ? previous_size - s->size : 0;
+    const u64 kept = held < n ? held : n;
+    copy_changed_blocks(s->data + s->size, m68k_memory, kept);
+    s->size += kept;
+    state_stream_bytes(s, m68k_memory + kept, n - kept);
+}
+
 }  // namespace
 
 int state_capture(state_stream* s, int full) {
+    const u64 previous_size = s->data ? (s->size < s->capacity ? s->size : s->capacity) : 0;
     state_stream_reset(s, 0, full);
     state_stream_bytes(s, const_cast<char*>("GRHT"), 4);
     put_u32(s, STATE_VERSION);
@@ -75,7 +102,7 @@ int state_capture(state_stream* s, int full) {
     write_chunk(s, RAM_TAG, [&] {
         const u32 n = os9_mem_high_water();
         put_u32(s, n);
-        state_stream_bytes(s, m68k_memory, n);
+        write_memory(s, n, previous_size);
     });
     return 0;
 }
@@ -107,7 +134,7 @@ int state_restore(state_stream* s) {
         memset(m68k_memory, 0, n);
         return -2;
     }
-    memcpy(m68k_memory, s->data + chunk.payload + 4, n);
+    copy_changed_blocks(m68k_memory, s->data + chunk.payload + 4, n);
     s->pos = chunk.payload + 4 + n;
 
     // Host files follow the loaded machine only once all of it has loaded.

@@ -42,7 +42,8 @@ protected:
         test_machine_reset();
         box_exit_code = 0;
         dir = fs::path(::testing::TempDir()) /
-              (std::string("fatal_report_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              (std::string("fatal_report_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         snprintf(saves_dir, sizeof saves_dir, "%s", dir.c_str());

@@ -1,6 +1,6 @@
 // The interpreter's run loop: the clock, deadline exits at backward
-// branches, leaving towards the translated window, calls into translated
-// code, system calls and the note line.
+// branches and at the end of memory, leaving towards the translated window,
+// calls into translated code, system calls and the note line.
 #include <string>
 
 #include "tests/core/interp_test_support.h"
@@ -141,6 +141,27 @@ TEST_F(interp_deadline, no_exit_without_a_taken_backward_branch) {
         EXPECT_EQ(m68k.event_pending, 0) << t.label;
         EXPECT_EQ(m68k.insn_count, t.clock) << t.label;
         EXPECT_EQ(m68k.d[1], t.d1) << t.label;
+    }
+}
+
+// Straight-line code that runs past the end of memory goes on at its start,
+// and that step counts as a jump back: zeroed memory (ORI.B #0,D0 over and
+// over) still reaches the deadline instead of running round for ever.
+TEST_F(interp_deadline, straight_line_code_past_the_end_of_memory_wraps_as_a_jump_back) {
+    const u32 at = 0xFFFFF8;  // two ORI.B #0,D0 of zero words up to the end
+    for (i64 deadline : {(i64)0, INT64_MAX}) {
+        reset_machine();
+        poke_words(0, {0x4E40, OS9_F_EXIT});
+        m68k.insn_deadline = deadline;
+        if (deadline == 0) {
+            EXPECT_EQ(interp_run(at), 0u) << "the wrapped address, not one past the end";
+            EXPECT_EQ(m68k.event_pending, 1);
+            EXPECT_EQ(m68k.insn_count, 2);
+        } else {
+            EXPECT_EQ(interp_run(at), PROGRAM_EXITED) << "the code at 0 after the end";
+            EXPECT_EQ(m68k.event_pending, 0);
+            EXPECT_EQ(m68k.insn_count, 3);
+        }
     }
 }
 

@@ -433,6 +433,10 @@ INSTANTIATE_TEST_SUITE_P(
         state_case{"field due two periods behind", [] { field_due = BUSY_CLOCK - 2 * 66666; }, nullptr},
         state_case{"sector due two periods ahead", [] { sector_due = BUSY_CLOCK + 2 * 53333; }, nullptr},
         state_case{"field due far in the past", [] { field_due = INT64_MIN; }, nullptr},
+        // the deadline of the "CPU " chunk, which the idle step takes the clock to
+        state_case{"deadline past a field period ahead",
+                   [] { m68k.insn_deadline = m68k.insn_count + field_period + 1; }, nullptr},
+        state_case{"deadline never", [] { m68k.insn_deadline = INT64_MAX; }, nullptr},
         // alarms
         state_case{"alarm active word 2", [] { alarm0().active = 2; }, nullptr},
         state_case{"alarm due past the longest interval", [] { alarm0().due = BUSY_CLOCK + ALARM_LONGEST + 1; },
@@ -514,6 +518,9 @@ INSTANTIATE_TEST_SUITE_P(
                        sector_due = m68k.insn_count;
                    },
                    nullptr},
+        state_case{"deadline a field period ahead", [] { m68k.insn_deadline = m68k.insn_count + field_period; },
+                   nullptr},
+        state_case{"deadline far behind the clock", [] { m68k.insn_deadline = INT64_MIN; }, nullptr},
         state_case{"dues one period either side of the clock",
                    [] {
                        field_due = BUSY_CLOCK - 66666;

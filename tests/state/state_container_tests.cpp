@@ -1,7 +1,9 @@
 // The save-state container on a booted machine: the framing refusals (-1
 // with nothing of the machine changed), the failures part way (-2), the
 // optional chunk, duplicates and unknown tags, the "RAM " sizes, a chunk cut
-// short of every kind, and a capture, restore, capture round trip.
+// short of every kind, a capture, restore, capture round trip, and captures
+// into a buffer holding an earlier state and loads over changed memory,
+// which both go by blocks of memory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +69,9 @@ protected:
     void SetUp() override {
         os9_test::SetUp();
         video_init();
+        // The schedule and deadline of a booted machine: a state whose
+        // deadline lies past the next field does not load.
+        init_timed_events();
         // Some of everything: memory handed out and written, registers.
         u32 granted = 0;
         block = os9_mem_alloc(0x2000, &granted);
@@ -130,6 +135,56 @@ TEST_F(StateContainerTest, CapturingAgainReusesTheBuffer) {
     EXPECT_EQ(stream.capacity, capacity);
     EXPECT_EQ(stream.data, data);
     EXPECT_GE(capacity, (u64)0x100000);
+}
+
+// Memory is compared in blocks of 4,096 bytes. Moves the high-water mark
+// off a block edge, so that the last block is a partial one.
+u32 memory_with_a_partial_last_block() {
+    os9_mem_alloc(0x30, nullptr);
+    return os9_mem_high_water();
+}
+// Flips one byte in the first block, on both sides of the first block edge,
+// and in the last block below the high-water mark.
+void change_memory_at_block_edges() {
+    for (u32 a : {0u, 4095u, 4096u, os9_mem_high_water() - 1}) m68k_memory[a] ^= 0xA5;
+}
+
+// A capture into a buffer that holds an earlier state (the run-ahead's
+// snapshot) has the bytes of a capture into a new buffer: with the memory
+// at the same place in the buffer, and with it moved by a longer chunk
+// before it.
+TEST_F(StateContainerTest, CapturingOverAnEarlierStateGivesTheBytesOfAFreshCapture) {
+    const auto fresh = [] {
+        state_stream s{};
+        state_capture(&s, 0);
+        bytes b(s.data, s.data + s.size);
+        free(s.data);
+        return b;
+    };
+    ASSERT_NE(memory_with_a_partial_last_block() % 4096, 0u);
+    const bytes first = capture();
+    change_memory_at_block_edges();
+    const bytes same_place = capture();
+    EXPECT_NE(same_place, first);
+    EXPECT_EQ(same_place, fresh());
+
+    ASSERT_GE(nvr_create("longer"), 0);  // the "OS9 " chunk grows
+    change_memory_at_block_edges();
+    const bytes moved = capture();
+    EXPECT_NE(moved.size(), same_place.size());
+    EXPECT_EQ(moved, fresh());
+}
+
+// A load rewrites every block of memory that differs from the state, the
+// partial last one too, and leaves memory as the state holds it.
+TEST_F(StateContainerTest, RestoreRewritesEveryChangedBlockOfMemory) {
+    const u32 top = memory_with_a_partial_last_block();
+    ASSERT_NE(top % 4096, 0u);
+    const bytes s = capture();
+    change_memory_at_block_edges();
+    ASSERT_EQ(restore(s), 0);
+    const u8* saved = s.data() + s.size() - top;  // "RAM " comes last
+    EXPECT_EQ(memcmp(m68k_memory, saved, top), 0);
 }
 
 // ---- framing: one table of damaged states ----

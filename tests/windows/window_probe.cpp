@@ -2,6 +2,7 @@
 // running grundholt_hd or grundholt, finds its window (class "Vorlenk") and
 // reads or drives it from outside, as the user and the desktop would.
 //
+//   window_probe [--timeout S] find            waits until the window is there
 //   window_probe [--timeout S] title TEXT      waits until the title is TEXT
 //   window_probe [--timeout S] client W H      waits until the client area is W x H
 //   window_probe rect                          prints the window rectangle: left top right bottom
@@ -23,9 +24,9 @@
 //                                              waits until the client area shows the frame
 //                                              BMP as the GDI drawing must put it (below)
 //
-// Every command first waits for the window. A wait that runs out reports
-// what it saw last and ends with status 1; bad arguments or no window end
-// with status 2.
+// Every command but screen and max-client first waits for the window. A
+// wait that runs out reports what it saw last and ends with status 1; bad
+// arguments or no window end with status 2.
 //
 // The picture check reads the client area back, through the window's DC and
 // from the screen's, and requires of both three things:
@@ -379,7 +380,7 @@ picture_report check_picture(const image& capture, const image& frame, const std
 
 int usage() {
     fprintf(stderr,
-            "usage: window_probe [--timeout S] title TEXT | client W H | rect | wait-rect L T R B | wait-rect screen |"
+            "usage: window_probe [--timeout S] find | title TEXT | client W H | rect | wait-rect L T R B | wait-rect screen |"
             " screen | max-client | key VK [repeat|sys]... | alt-enter | close | picture BMP [BAND_LINE]...\n");
     return 2;
 }
@@ -423,6 +424,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (command == "find" && rest == 0) return 0;
     if (command == "title" && rest == 1) {
         std::string seen;
         if (wait_for([&] { return (seen = title_of(w)) == args[0]; })) return 0;

@@ -44,6 +44,9 @@ case $flavour in
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 program_name=$(basename "$program")
+for file in "$program" "$probe_exe" "$disc"; do
+  [ -f "$file" ] || { echo "FAIL: no $file" >&2; exit 1; }
+done
 case $prefix in
   /*/*) ;;
   *) echo "the prefix must be an absolute path below a folder: $prefix" >&2; exit 2 ;;
@@ -60,6 +63,7 @@ fail() {
 
 # ---- Xvfb, the prefix, and the end of it all ----
 xvfb_pid="" program_pid="" wine_started=""
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   set +e
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
@@ -96,7 +100,7 @@ fi
 
 # Xvfb writes the display number it took to the descriptor once it accepts
 # connections.
-Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
   3>"$work/xvfb_display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 deadline=$((SECONDS + WAIT_SECONDS))
@@ -108,7 +112,8 @@ until grep -q '^[0-9][0-9]*$' "$work/xvfb_display" 2>/dev/null; do
   fi
   sleep 0.05
 done
-export DISPLAY=":$(head -n1 "$work/xvfb_display")"
+DISPLAY=":$(head -n1 "$work/xvfb_display")"
+export DISPLAY
 
 wine_started=1
 # The marker is written last: a prefix without it was left half made.
@@ -129,6 +134,7 @@ fi
 run=$work     # the run's folder
 run_count=0
 saves=""
+window_seen=""
 
 # start_run [--settings "ASPECT FILTER FULLSCREEN"] ARG...: a fresh
 # folder (with that settings file), the program started in it on the disc
@@ -150,6 +156,23 @@ start_run() {
   echo "--- run $run_count: $program_name $* --frames $SAFETY_FRAMES disc.bin"
   (cd "$run" && exec "$wine" "./$program_name" "$@" --frames "$SAFETY_FRAMES" disc.bin >stdout.txt 2>stderr.txt) &
   program_pid=$!
+  # The window, while the program runs: a program that ends at start
+  # fails the run at once.
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  while :; do
+    if (cd "$run" && "$wine" "$probe_exe" --timeout 1 find >probe.raw 2>&1); then
+      window_seen=1
+      return
+    fi
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      fail "run $run_count: the program ended before its window appeared"
+      return
+    fi
+    if [ $SECONDS -gt $deadline ]; then
+      fail "run $run_count: no window within $WAIT_SECONDS s"
+      return
+    fi
+  done
 }
 
 # probe ARG...: window_probe in the run's folder while the program runs;
@@ -175,30 +198,36 @@ probe_check() {  # what, probe ARG...
 }
 
 # end_run HOW: ends the run with the close box or Esc; it must end with
-# status 0 and log the quit.
+# status 0 and log the quit. A run whose window never appeared is stopped.
 end_run() {
   local how=$1
-  local kept=$run_failed
-  run_failed=""
-  case $how in
-    close) probe close ;;
-    esc) probe key 0x1B ;;
-  esac
-  [ -n "$kept" ] && run_failed=$kept
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $deadline ]; do sleep 0.05; done
+  if [ -n "$window_seen" ]; then
+    local kept=$run_failed
+    run_failed=""
+    case $how in
+      close) probe close ;;
+      esc) probe key 0x1B ;;
+    esac
+    [ -n "$kept" ] && run_failed=$kept
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $deadline ]; do sleep 0.05; done
+  fi
   if kill -0 "$program_pid" 2>/dev/null; then
-    fail "run $run_count: still running $WAIT_SECONDS s after $how; stopped"
+    [ -n "$window_seen" ] && fail "run $run_count: still running $WAIT_SECONDS s after $how; stopped"
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
   else
     wait "$program_pid"
     local status=$?
-    [ "$status" = 0 ] || fail "run $run_count: exit status $status after $how, expected 0"
-    grep -q '^quit requested' "$saves/recomp.log" 2>/dev/null ||
-      fail "run $run_count: recomp.log has no \"quit requested\" after $how"
+    if [ -n "$window_seen" ]; then
+      [ "$status" = 0 ] || fail "run $run_count: exit status $status after $how, expected 0"
+      grep -q '^quit requested' "$saves/recomp.log" 2>/dev/null ||
+        fail "run $run_count: recomp.log has no \"quit requested\" after $how"
+    else
+      echo "run $run_count: exit status $status"
+    fi
   fi
-  program_pid=""
+  program_pid="" window_seen=""
   if [ -n "$run_failed" ]; then
     echo "--- standard error of run $run_count:"
     tail -n 20 "$run/stderr.txt"
@@ -258,7 +287,7 @@ window_group() {
   # (1365x768 on 1280x1024). Windows makes no new window larger than its
   # maximum tracking size: on a screen too narrow for that client it is as
   # wide as that allows.
-  local sized_w=$((SCREEN_H * 3 / 4 * 16 / 9)) sized_h=$((SCREEN_H * 3 / 4)) max_w max_h
+  local sized_w=$(((SCREEN_H * 3 / 4) * 16 / 9)) sized_h=$((SCREEN_H * 3 / 4)) max_w max_h
   probe max-client
   read -r max_w max_h <"$run/probe.txt"
   [ "$sized_w" -gt "$max_w" ] && sized_w=$max_w
@@ -336,7 +365,7 @@ keys_group() {
     probe_check "$toggle" $toggle
     expect_settings 0 "$default_filter" 1
     probe_check "$toggle: the window covers the screen" wait-rect screen
-    probe_check "$toggle: full screen client" client $SCREEN_W $SCREEN_H
+    probe_check "$toggle: full screen client" client "$SCREEN_W" "$SCREEN_H"
     if [ "$toggle" = "key 0x7A" ] && frame=$(wait_frame 30); then
       # shellcheck disable=SC2086
       probe_check "full screen picture" picture "$frame" $BAND_LINES

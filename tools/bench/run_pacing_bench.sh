@@ -12,7 +12,7 @@
 # never used. The exit status is the bench's: 0 when the pacing held its
 # target, 1 when it missed it.
 set -u
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 2
 
 exe=${1:-build/windows/tools/bench/pacing_bench.exe}
 [ $# -gt 0 ] && shift
@@ -28,6 +28,7 @@ wineserver=/usr/lib/wine/wineserver
 
 work=$(mktemp -d /tmp/pacing_bench.XXXXXX)
 xvfb_pid="" wine_started=""
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   set +e
   if [ -n "$wine_started" ]; then
@@ -62,7 +63,8 @@ until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
   fi
   sleep 0.05
 done
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 wine_started=1
 if [ ! -f "$prefix/.pacing_bench_ready" ]; then

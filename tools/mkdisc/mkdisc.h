@@ -43,12 +43,14 @@ constexpr uint16_t MKDISC_ATTR_EXEC = 0x0555;   // readable and executable by al
 // One sector of a file given sector by sector (real-time files): the
 // subheader's channel, submode and coding bytes and the user data (up to
 // 2,048 bytes in form 1, 2,324 in form 2 when submode has MKDISC_SM_FORM2;
-// shorter data is padded with zeros). The file number is the file's.
+// shorter data is padded with zeros). The file number is the file's unless
+// fnum is 0-255 (an interleaved sector of another file).
 struct mkdisc_sector {
     uint8_t channel = 0;
     uint8_t submode = MKDISC_SM_DATA;
     uint8_t coding = 0;
     std::vector<uint8_t> data;
+    int fnum = -1;
 };
 
 // One directory record and what it describes.

@@ -294,7 +294,11 @@ std::vector<uint8_t> mkdisc_build(mkdisc_image& image) {
     for (const mkdisc_entry& e : image.entries) {
         if (e.directory || e.lsn_field >= 0 || e.points_to >= 0) continue;
         if (!e.sectors.empty()) {
-            for (size_t k = 0; k < e.sectors.size(); k++) put_sector(out, e.lsn + (uint32_t)k, e.fnum, e.sectors[k]);
+            for (size_t k = 0; k < e.sectors.size(); k++) {
+                const mkdisc_sector& sector = e.sectors[k];
+                uint8_t fnum = sector.fnum >= 0 && sector.fnum <= 255 ? (uint8_t)sector.fnum : e.fnum;
+                put_sector(out, e.lsn + (uint32_t)k, fnum, sector);
+            }
         } else {
             put_data(out, e.lsn, e.fnum, e.data);
         }

@@ -146,10 +146,16 @@ device:
     move.l d4, d0
     os9 I_Close
     dbra d7, device
-    lea cdfile(pc), a0              | no CD file manager yet: no CD file
+    lea nosuch(pc), a0              | a name that is not on the disc: no CD file
     moveq #1, d0
     os9 I_Open
     err E_PNNF, 33
+    lea cdfile(pc), a0              | a file of the disc opens as a CD file
+    moveq #1, d0
+    os9 I_Open
+    ok 34
+    os9 I_Close
+    ok 35
     program_end
 
 devices:

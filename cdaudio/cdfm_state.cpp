@@ -1,0 +1,57 @@
+// The "CDFM" save-state chunk: the 16 CD file paths (in use, the file as its
+// index in the disc's file table, the byte position) and the real-time play,
+// 216 bytes. Loading trusts nothing: file indices are looked up in the
+// table, and a play must name a path in use with the sector count of its file.
+#include "cdaudio/cdaudio.h"
+#include "core/core.h"
+#include "disc/disc.h"
+#include "state/state.h"
+
+namespace {
+
+// SS_Play starts at most at position 0xFFFFFFFF / 2,048, and the sector step
+// stops at the file's sector count, which is at most 2^21: no play of any
+// disc holds a sector number beyond this.
+constexpr u32 MAX_PLAY_SECTOR = 0x200000;
+
+void sync_path(state_stream* s, int number) {
+    cdfm_path& p = cdfm_paths[number];
+    i32 in_use = p.in_use ? 1 : 0;
+    i32 index = disc_file_index(in_use ? p.file : nullptr);
+    u32 pos = p.pos;
+    state_stream_bytes(s, &in_use, sizeof in_use);
+    state_stream_bytes(s, &index, sizeof index);
+    state_stream_bytes(s, &pos, sizeof pos);
+    if (!s->loading) return;
+    p.in_use = in_use ? 1 : 0;
+    p.file = p.in_use ? disc_file_by_index(index) : nullptr;  // null outside the table
+    p.pos = pos;
+    // The kernel's path table still names this entry, so it stays open and
+    // answers as an empty file (size 0, every read at the end) until closed.
+    if (p.in_use && !p.file && !s->error)
+        log_msg(1, "cdfm: saved path %d names file %d, which this disc lacks: it reads as an empty file", number,
+                (int)index);
+}
+
+bool play_is_sane(const cdfm_play_state& play) {
+    if (play.playing == 0) return true;
+    if (play.playing != 1 || play.path < 0 || play.path >= CDFM_PATH_COUNT) return false;
+    const cdfm_path& p = cdfm_paths[play.path];
+    if (!p.in_use) return false;
+    return play.end_sector == cdfm_file_sectors(p.file) && play.sector <= MAX_PLAY_SECTOR;
+}
+
+}  // namespace
+
+void cdfm_sync_state(state_stream* s) {
+    for (int i = 0; i < CDFM_PATH_COUNT; i++) sync_path(s, i);
+    cdfm_play_state play = cdfm_play;
+    state_stream_bytes(s, &play, sizeof play);
+    if (!s->loading) return;
+    if (s->error || !play_is_sane(play)) {
+        s->error = 1;
+        cdfm_play = cdfm_play_state{};
+        return;
+    }
+    cdfm_play = play;
+}

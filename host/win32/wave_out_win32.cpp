@@ -1,0 +1,51 @@
+// The wave-out device with the Windows multimedia calls: the default device
+// opened without callback, and one WAVEHDR per buffer of the ring, whose
+// flags the ring polls. Results of the calls after the open are not looked
+// at: a buffer the device refuses simply stays free.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "host/sound_out.h"
+
+namespace {
+
+HWAVEOUT wave_out = nullptr;
+WAVEHDR wave_headers[WAVE_BUFFER_COUNT];
+
+int open_device(int rate) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = (DWORD)rate;
+    format.nAvgBytesPerSec = (DWORD)rate * 4;
+    format.nBlockAlign = 4;
+    format.wBitsPerSample = 16;
+    format.cbSize = 0;
+    if (waveOutOpen(&wave_out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        wave_out = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+void attach(int i, void* block, u32 bytes) {
+    WAVEHDR& h = wave_headers[i];
+    h = {};
+    h.lpData = static_cast<LPSTR>(block);
+    h.dwBufferLength = bytes;
+    h.dwFlags = WHDR_DONE;
+}
+
+int is_done(int i) { return (wave_headers[i].dwFlags & WHDR_DONE) != 0; }
+int is_prepared(int i) { return (wave_headers[i].dwFlags & WHDR_PREPARED) != 0; }
+void unprepare(int i) { waveOutUnprepareHeader(wave_out, &wave_headers[i], sizeof(WAVEHDR)); }
+void prepare(int i) {
+    wave_headers[i].dwFlags = 0;
+    wave_headers[i].dwBufferLength = WAVE_BUFFER_BYTES;
+    waveOutPrepareHeader(wave_out, &wave_headers[i], sizeof(WAVEHDR));
+}
+void write(int i) { waveOutWrite(wave_out, &wave_headers[i], sizeof(WAVEHDR)); }
+
+}  // namespace
+
+const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared, unprepare, prepare, write};

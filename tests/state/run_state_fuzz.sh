@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs the save-state fuzz target for a bounded time on states that the
+# seed writer captures now from the test discs:
+#   run_state_fuzz.sh FUZZER WORK_FOLDER SECONDS SEED_WRITER DISC...
+# States are over a megabyte (the memory below the heap's high-water mark
+# alone), hence -max_len; the mutator picks its own spots, so libFuzzer's
+# growth of input lengths is off; nothing else writes to the corpus, so it is
+# not read again. An input may take seconds: the slowest states the loader
+# accepts (a field of a second with a sector step every instruction) run
+# about 4 s in the target, hence the timeout of 20 s for a hang.
+set -eu
+fuzzer=$1 work=$2 seconds=$3 seeds=$4
+shift 4
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/artifacts"
+"$seeds" "$work/corpus" "$@"
+exec "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4194304 -len_control=0 -reload=0 \
+  -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus"

@@ -1,0 +1,179 @@
+// The save-state bench: boots a busy disc (by default the display bench's
+// scene, video_scene.s, both planes on every line), lets it set its tables
+// up, then prints
+//   - the time of one capture and one restore of a full and of a not-full
+//     state (the run-ahead's snapshot), each after a field, averaged over
+//     many repetitions, with the state's bytes (a full restore also
+//     rewrites the NVR host files);
+//   - fields per second headless with run-ahead 0, 1 and 3, each field ended
+//     by the program's own end of a field (state/end_field.cpp: snapshot,
+//     fields run ahead, restore, presentation without window or pacing,
+//     input poll);
+//   - the field time at run-ahead 1 over that at run-ahead 0 (target: at
+//     most 2.2), and the process's peak resident memory.
+// The exit status is 0 when the best run meets the target, 1 when none
+// does, 2 when the bench cannot run.
+//
+//   state_bench [--fields N] [--reps N] [--disc FILE] [--settle N]
+//
+// The disc's program must run for ever (the scene sleeps once it is set up).
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "cdaudio/cdaudio.h"
+#include "core/core.h"
+#include "disc/disc.h"
+#include "os9/os9.h"
+#include "state/end_field.h"
+#include "state/state.h"
+#include "tools/bench/peak_memory.h"
+#include "video/video.h"
+
+namespace {
+
+using bench_clock = std::chrono::steady_clock;
+
+constexpr double TARGET_RATIO = 2.2;
+constexpr int SETUP_FIELDS_MAX = 1000;  // the scene has set its tables up long before
+
+// The saves folder, where every full restore rewrites the NVR host files;
+// removed at the end.
+char saves_folder[] = "/tmp/state_bench_XXXXXX";
+void remove_saves_folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(saves_folder, ec);
+}
+
+// The program's start-up (host/program_main.cpp) without window or main loop.
+void boot(const char* disc) {
+    if (!mkdtemp(saves_folder) ||
+        snprintf(saves_dir, sizeof saves_dir, "%s", saves_folder) >= (int)sizeof saves_dir) {
+        fprintf(stderr, "state_bench: no folder for the saves\n");
+        exit(2);
+    }
+    atexit(remove_saves_folder);
+    headless = 1;
+    if (disc_open_image(disc) != 0) {
+        fprintf(stderr, "state_bench: cannot open %s\n", disc);
+        exit(2);
+    }
+    m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
+    if (!m68k_memory) {
+        fprintf(stderr, "state_bench: no memory for the 68000\n");
+        exit(2);
+    }
+    build_dispatch_table();
+    os9_init();
+    video_init();
+    audio_init();
+    cdfm_init();
+    init_timed_events();
+    const disc_file* entry = disc_find_file("cdi_loader");
+    u8* data = nullptr;
+    u32 size = 0;
+    if (!entry || disc_load_file(entry, &data, &size) != 0 || !data) {
+        fprintf(stderr, "state_bench: no cdi_loader on %s\n", disc);
+        exit(2);
+    }
+    os9_start_main_module(data, size);
+    free(data);
+    init_timed_events();
+}
+
+// The bench needs a program that runs for ever, as the scene does.
+void program_ended(u32 status) {
+    fprintf(stderr, "state_bench: the disc's program ended (status %u) after %u fields\n", status,
+            video_field_count());
+    exit(2);
+}
+
+double seconds_since(bench_clock::time_point start) {
+    return std::chrono::duration<double>(bench_clock::now() - start).count();
+}
+
+// Average capture and restore times of one kind of state: each capture
+// follows a field, and each restore puts back the state of one field
+// before, as run-ahead does.
+void time_capture_restore(const char* kind, int full, long reps) {
+    state_stream s{};
+    state_capture(&s, full);  // the buffer grows once, as in the program
+    double capture_s = 0, restore_s = 0;
+    for (long i = 0; i < reps; i++) {
+        run_until_frame();
+        auto start = bench_clock::now();
+        state_capture(&s, full);
+        capture_s += seconds_since(start);
+        run_until_frame();
+        start = bench_clock::now();
+        const int loaded = state_restore(&s);
+        restore_s += seconds_since(start);
+        if (loaded != 0) {
+            fprintf(stderr, "state_bench: a %s state did not load\n", kind);
+            exit(2);
+        }
+    }
+    printf("%-9s state: %9llu bytes, capture %8.1f us, restore %8.1f us (average of %ld)\n", kind,
+           (unsigned long long)s.size, capture_s * 1e6 / (double)reps, restore_s * 1e6 / (double)reps, reps);
+    free(s.data);
+}
+
+// Seconds a field with the end of a field as the main loop runs it: the
+// field at run depth 1, then end_field_main.
+double field_seconds(int run_ahead, long fields) {
+    set_run_ahead(run_ahead);
+    run_depth = 1;
+    auto start = bench_clock::now();
+    for (long f = 0; f < fields; f++) {
+        run_until_frame();
+        end_field_main();
+    }
+    const double took = seconds_since(start);
+    run_depth = 0;
+    return took / (double)fields;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long fields = 5000, reps = 3, settle = 10;
+    const char* disc = BENCH_VIDEO_DISC;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!strcmp(argv[i], "--fields")) fields = strtol(argv[i + 1], nullptr, 10);
+        else if (!strcmp(argv[i], "--reps")) reps = strtol(argv[i + 1], nullptr, 10);
+        else if (!strcmp(argv[i], "--disc")) disc = argv[i + 1];
+        else if (!strcmp(argv[i], "--settle")) settle = strtol(argv[i + 1], nullptr, 10);
+    }
+    if (fields < 1) fields = 1;
+    if (reps < 1) reps = 1;
+    boot(disc);
+    os9_exit_handler = program_ended;
+    // The scene fills its planes and starts its field tables first (another
+    // disc runs up to SETUP_FIELDS_MAX fields here), then runs a few more.
+    for (int i = 0; i < SETUP_FIELDS_MAX && (exec_fct[0] < 1 || exec_fct[1] < 1); i++) run_until_frame();
+    for (long i = 0; i < settle; i++) run_until_frame();
+    const int tables = (exec_fct[0] >= 1) + (exec_fct[1] >= 1);
+    printf("state bench: %s, heap high-water %06x, %d of 2 field tables running\n", disc, os9_mem_high_water(),
+           tables);
+    time_capture_restore("full", 1, fields);
+    time_capture_restore("not-full", 0, fields);
+
+    double best_ratio = 0;
+    for (long r = 0; r < reps; r++) {
+        double per_field[4] = {};
+        for (int ahead : {0, 1, 3}) {
+            per_field[ahead] = field_seconds(ahead, fields);
+            printf("run %ld, run-ahead %d: %8.0f fields per second (%7.1f us a field)\n", r + 1, ahead,
+                   1.0 / per_field[ahead], per_field[ahead] * 1e6);
+        }
+        const double ratio = per_field[1] / per_field[0];
+        if (r == 0 || ratio < best_ratio) best_ratio = ratio;
+        printf("run %ld: field time at run-ahead 1 / run-ahead 0 = %.2f (target: at most %.1f)%s\n", r + 1, ratio,
+               TARGET_RATIO, ratio <= TARGET_RATIO ? "" : " MISSED");
+    }
+    printf("peak resident memory: %.1f MiB\n", peak_resident_kib() / 1024.0);
+    return best_ratio <= TARGET_RATIO ? 0 : 1;
+}
