@@ -30,7 +30,9 @@ struct wave_out_device {
     void (*unprepare)(int buffer);
     // Clears the flags, sets the length to the whole block and prepares it.
     void (*prepare)(int buffer);
-    void (*write)(int buffer);  // queues the buffer on the device
+    // Queues the buffer on the device; a buffer the device refuses counts
+    // as done again.
+    void (*write)(int buffer);
 };
 extern const wave_out_device wave_out_platform;  // the platform's device
 

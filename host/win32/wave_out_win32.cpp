@@ -1,7 +1,9 @@
 // The wave-out device with the Windows multimedia calls: the default device
 // opened without callback, and one WAVEHDR per buffer of the ring, whose
 // flags the ring polls. Results of the calls after the open are not looked
-// at: a buffer the device refuses simply stays free.
+// at, except that a buffer the device refuses to queue gets the done flag
+// back: the device would never set it, and the ring would wait for it for
+// the rest of the run. Its sound is lost; the next buffers still play.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -44,7 +46,10 @@ void prepare(int i) {
     wave_headers[i].dwBufferLength = WAVE_BUFFER_BYTES;
     waveOutPrepareHeader(wave_out, &wave_headers[i], sizeof(WAVEHDR));
 }
-void write(int i) { waveOutWrite(wave_out, &wave_headers[i], sizeof(WAVEHDR)); }
+void write(int i) {
+    if (waveOutWrite(wave_out, &wave_headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+        wave_headers[i].dwFlags |= WHDR_DONE;
+}
 
 }  // namespace
 
