@@ -8,6 +8,7 @@
 #include "state/state.h"
 #include "tests/cdaudio/cdfm_test_support.h"
 #include "tests/core/param_name.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -15,34 +16,10 @@ constexpr size_t PAYLOAD = 216;
 constexpr size_t PLAY = 16 * 12;  // the play state after the 16 path records
 constexpr size_t PLAYING = PLAY, PATH = PLAY + 4, SECTOR = PLAY + 12, END_SECTOR = PLAY + 16;
 
-std::vector<u8> save_chunk() {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    cdfm_sync_state(&stream);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
-}
-
-// Loads bytes through the chunk; answers the stream's error flag.
-i32 load_chunk(std::vector<u8> bytes) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = bytes.size();
-    stream.capacity = bytes.size();
-    state_stream_reset(&stream, 1, 0);
-    cdfm_sync_state(&stream);
-    return stream.error;
-}
-
-u32 word_at(const std::vector<u8>& bytes, size_t offset) {
-    u32 v = 0;
-    for (size_t i = 0; i < 4; i++) v |= (u32)bytes.at(offset + i) << (8 * i);
-    return v;
-}
-void put_word(std::vector<u8>& bytes, size_t offset, u32 v) {
-    for (size_t i = 0; i < 4; i++) bytes.at(offset + i) = (u8)(v >> (8 * i));
-}
+std::vector<u8> save_chunk() { return chunk_save(cdfm_sync_state); }
+i32 load_chunk(std::vector<u8> bytes) { return chunk_load(std::move(bytes), cdfm_sync_state); }
+u32 word_at(const std::vector<u8>& bytes, size_t offset) { return chunk_word(bytes, offset); }
+void put_word(std::vector<u8>& bytes, size_t offset, u32 v) { chunk_put_word(bytes, offset, v); }
 size_t record(int path, int field) { return (size_t)path * 12 + (size_t)field * 4; }
 
 class cdfm_state_test : public cdfm_test {

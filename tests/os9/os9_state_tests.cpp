@@ -18,6 +18,7 @@
 #include "tests/core/param_name.h"
 #include "tests/os9/fake_drivers.h"
 #include "tests/os9/os9_test_support.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -45,26 +46,8 @@ void set_free_list(const block_list& blocks) {
     }
 }
 
-std::vector<u8> capture() {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    os9_sync_state(&stream);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
-}
-
-// Loads the bytes through the chunk; answers the stream's error flag.
-i32 load(std::vector<u8> bytes, int full = 0) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = bytes.size();
-    stream.capacity = bytes.size();
-    stream.full = full;
-    state_stream_reset(&stream, 1, full);
-    os9_sync_state(&stream);
-    return stream.error;
-}
+std::vector<u8> capture() { return chunk_save(os9_sync_state); }
+i32 load(std::vector<u8> bytes, int full = 0) { return chunk_load(std::move(bytes), os9_sync_state, full); }
 
 u64 get(const std::vector<u8>& bytes, size_t offset, size_t size) {
     u64 value = 0;

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/core.h"
 #include "os9/os9_drivers.h"
 #include "state/state.h"
 #include "tests/core/param_name.h"
+#include "tests/state/chunk_bytes.h"
 #include "tests/video/video_test_support.h"
 #include "video/video.h"
 #include "video/video_services.h"
@@ -34,35 +36,10 @@ constexpr size_t ICF = 12;  // in a plane's block
 
 // ---- streams ----
 
-std::vector<u8> save_chunk(int full = 0) {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, full);
-    video_sync_state(&stream);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
-}
-
-// Loads bytes through the chunk; answers the stream's error flag.
-i32 load_chunk(std::vector<u8> bytes, int full = 0) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = bytes.size();
-    stream.capacity = bytes.size();
-    stream.full = full;
-    state_stream_reset(&stream, 1, full);
-    video_sync_state(&stream);
-    return stream.error;
-}
-
-u32 word_at(const std::vector<u8>& bytes, size_t offset) {
-    u32 v = 0;
-    for (size_t i = 0; i < 4; i++) v |= (u32)bytes.at(offset + i) << (8 * i);
-    return v;
-}
-void put_word(std::vector<u8>& bytes, size_t offset, u32 v) {
-    for (size_t i = 0; i < 4; i++) bytes.at(offset + i) = (u8)(v >> (8 * i));
-}
+std::vector<u8> save_chunk(int full = 0) { return chunk_save(video_sync_state, full); }
+i32 load_chunk(std::vector<u8> bytes, int full = 0) { return chunk_load(std::move(bytes), video_sync_state, full); }
+u32 word_at(const std::vector<u8>& bytes, size_t offset) { return chunk_word(bytes, offset); }
+void put_word(std::vector<u8>& bytes, size_t offset, u32 v) { chunk_put_word(bytes, offset, v); }
 
 // ---- the display driver, as the game calls it ----
 
