@@ -57,5 +57,4 @@ int program_main(int argc, char** argv);
 // Start-up calls of the other subsystems.
 extern i32 smooth_on;            // sprite interpolation on (HD build)
 void smooth_set(int on);
-void wav_open(const char* path);
 void script_parse(const char* text);

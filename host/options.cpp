@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
+#include "host/sound_out.h"
 #include "state/end_field.h"
 
 i32 dump_every = 0;

@@ -12,17 +12,12 @@
 # it earlier with its number).
 # The "[console] " lines of every run must equal EXPECTED's lines, or must
 # differ from DIFFERENT_FROM's while holding more than the field-0 line.
-# Output goes through files, not pipes: helper processes that wine starts
-# inherit the handles and would hold a pipe open after the run.
+include(${CMAKE_CURRENT_LIST_DIR}/../disc_run.cmake)
 if(NOT RUNS)
   set(RUNS 1)
 endif()
-set(game "${WORKDIR}/game")
-file(REMOVE_RECURSE "${WORKDIR}")
-file(MAKE_DIRECTORY "${game}")
 get_filename_component(program_name "${PROGRAM}" NAME)
-file(COPY "${PROGRAM}" DESTINATION "${game}")
-file(COPY_FILE "${DISC}" "${game}/disc.bin")
+disc_run_folder("${PROGRAM}")
 string(REPLACE "|" ";" args "${ARGS}")
 set(args --headless --runahead 0 --frames ${FRAMES} ${args} disc.bin)
 string(REPLACE ";" " " command "${program_name} ${args}")
@@ -31,15 +26,9 @@ set(problems "")
 set(run 0)
 while(run LESS RUNS)
   math(EXPR run "${run} + 1")
-  execute_process(
-    COMMAND ${EMULATOR} "${game}/${program_name}" ${args}
-    WORKING_DIRECTORY "${game}"
-    RESULT_VARIABLE status
-    OUTPUT_FILE "${WORKDIR}/stdout_${run}.txt"
-    ERROR_FILE "${WORKDIR}/stderr_${run}.txt"
-    TIMEOUT 120)
-  file(READ "${WORKDIR}/stderr_${run}.txt" err)
-  string(REPLACE "\r\n" "\n" err "${err}")
+  disc_run_tool(run_${run} "${game}" 120 "${game}/${program_name}" ${args})
+  set(status "${run_${run}_status}")
+  set(err "${run_${run}_err}")
   if(NOT "${status}" STREQUAL "0" OR NOT "${err}" MATCHES "\nreached ${FRAMES} fields, exiting\n$")
     string(APPEND problems "run ${run}: exit status ${status}; expected 0 at the field limit\n")
   endif()

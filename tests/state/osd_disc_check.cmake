@@ -19,15 +19,10 @@
 #     ends before the run does;
 #   - osd_frame_check compares the two runs' dumps of fields 1 to FRAMES,
 #     with the message expected on FIRST to LAST.
-# Output goes through files, not pipes: helper processes that wine starts
-# inherit the handles and would hold a pipe open after the run.
-set(game "${WORKDIR}/game")
-file(REMOVE_RECURSE "${WORKDIR}")
-file(MAKE_DIRECTORY "${game}")
+include(${CMAKE_CURRENT_LIST_DIR}/../disc_run.cmake)
 get_filename_component(program_name "${PROGRAM}" NAME)
 get_filename_component(checker_name "${CHECKER}" NAME)
-file(COPY "${PROGRAM}" "${CHECKER}" DESTINATION "${game}")
-file(COPY_FILE "${DISC}" "${game}/disc.bin")
+disc_run_folder("${PROGRAM}" "${CHECKER}")
 string(REPLACE "|" ";" extra "${ARGS}")
 set(aspect 0)
 list(FIND extra --aspect at)
@@ -40,26 +35,12 @@ set(problems "")
 # run_disc(<run name> <arg>...): one run; its standard error goes to
 # <run name>_err, its saves folder to WORKDIR/<run name>.
 function(run_disc run)
-  set(args --headless --runahead 0 --dump 1 --frames ${FRAMES} ${extra} ${ARGN} disc.bin)
-  string(REPLACE ";" " " command "${program_name} ${args}")
-  execute_process(
-    COMMAND ${EMULATOR} "${game}/${program_name}" ${args}
-    WORKING_DIRECTORY "${game}"
-    RESULT_VARIABLE status
-    OUTPUT_FILE "${WORKDIR}/${run}_stdout.txt"
-    ERROR_FILE "${WORKDIR}/${run}_stderr.txt"
-    TIMEOUT 300)
-  file(READ "${WORKDIR}/${run}_stderr.txt" err)
-  string(REPLACE "\r\n" "\n" err "${err}")
-  if(NOT "${status}" STREQUAL "0" OR NOT "${err}" MATCHES "\nreached ${FRAMES} fields, exiting\n$")
-    message("${command}: exit status ${status}, expected 0 at the field limit (a failing check of the disc's "
-            "program ends it with its number)\n--- standard error:\n${err}---")
-    message(FATAL_ERROR "the ${run} run did not run as expected")
-  endif()
+  disc_run_to_limit(${run} ${FRAMES} 300 ${program_name} --headless --runahead 0 --dump 1 --frames ${FRAMES} ${extra}
+    ${ARGN} disc.bin)
   file(REMOVE "${game}/saves/ramdump.bin")
   file(RENAME "${game}/saves" "${WORKDIR}/${run}")
-  set(${run}_err "${err}" PARENT_SCOPE)
-  set(${run}_command "${command}" PARENT_SCOPE)
+  set(${run}_err "${${run}_err}" PARENT_SCOPE)
+  set(${run}_command "${${run}_command}" PARENT_SCOPE)
 endfunction()
 
 run_disc(plain)
@@ -100,16 +81,9 @@ if(after EQUAL 0)
   string(APPEND problems "no field after ${LAST} ran at run depth 1: the forked child did not end in time\n")
 endif()
 
-execute_process(
-  COMMAND ${EMULATOR} "${game}/${checker_name}" plain message ${FRAMES} ${FIRST} ${LAST} ${aspect} "${MESSAGE}"
-  WORKING_DIRECTORY "${WORKDIR}"
-  RESULT_VARIABLE check_status
-  OUTPUT_FILE "${WORKDIR}/check.txt"
-  ERROR_FILE "${WORKDIR}/check_stderr.txt"
-  TIMEOUT 300)
-file(READ "${WORKDIR}/check.txt" report)
-file(READ "${WORKDIR}/check_stderr.txt" check_err)
-string(REPLACE "\r\n" "\n" report "${report}${check_err}")
+disc_run_tool(check "${WORKDIR}" 300
+  "${game}/${checker_name}" plain message ${FRAMES} ${FIRST} ${LAST} ${aspect} "${MESSAGE}")
+set(report "${check_out}")
 if(NOT "${check_status}" STREQUAL "0")
   string(APPEND problems "${checker_name}: status ${check_status}\n${report}")
 endif()

@@ -22,6 +22,7 @@
 # --frames 7200 (two minutes of fields) so that it ends even if nothing else
 # ends it. Every wait polls with a deadline.
 set -u
+. "$(dirname "$0")/xvfb_wine.sh"
 
 if [ $# -lt 7 ] || [ $# -gt 8 ]; then
   echo "usage: $0 window|picture|keys hd|standard PROGRAM PROBE DISC PREFIX WORKDIR [WxH]" >&2
@@ -98,37 +99,10 @@ if ! flock -w "$LOCK_SECONDS" 9; then
   exit 1
 fi
 
-# Xvfb writes the display number it took to the descriptor once it accepts
-# connections.
-Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
-  3>"$work/xvfb_display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-deadline=$((SECONDS + WAIT_SECONDS))
-until grep -q '^[0-9][0-9]*$' "$work/xvfb_display" 2>/dev/null; do
-  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ $SECONDS -gt $deadline ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-DISPLAY=":$(head -n1 "$work/xvfb_display")"
-export DISPLAY
+xvfb_start "${SCREEN_W}x${SCREEN_H}" "$WAIT_SECONDS" 1
 
 wine_started=1
-# The marker is written last: a prefix without it was left half made.
-if [ ! -f "$prefix/.window_tests_ready" ]; then
-  rm -rf "$prefix"
-  echo "creating the wine prefix $prefix"
-  # No Mono or Gecko installers: they would ask on the display.
-  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init >"$work/wineboot.log" 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1 || {
-    cat "$work/wineboot.log"
-    exit 1
-  }
-  "$wineserver" -w
-  touch "$prefix/.window_tests_ready"
-fi
+wine_prefix_ensure .window_tests_ready 1
 
 # ---- one program run ----
 run=$work     # the run's folder

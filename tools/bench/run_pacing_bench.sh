@@ -13,6 +13,7 @@
 # target, 1 when it missed it.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
+. tests/windows/xvfb_wine.sh
 
 exe=${1:-build/windows/tools/bench/pacing_bench.exe}
 [ $# -gt 0 ] && shift
@@ -52,32 +53,10 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 exec 9>"$prefix.lock"
 flock -w 600 9 || { echo "the prefix $prefix stayed locked" >&2; exit 2; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-deadline=$((SECONDS + 20))
-until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
-  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ $SECONDS -gt $deadline ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 2
-  fi
-  sleep 0.05
-done
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+xvfb_start 1280x1024 20 2
 
 wine_started=1
-if [ ! -f "$prefix/.pacing_bench_ready" ]; then
-  rm -rf "$prefix"
-  echo "creating the wine prefix $prefix"
-  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init >"$work/wineboot.log" 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1 || {
-    cat "$work/wineboot.log" >&2
-    exit 2
-  }
-  "$wineserver" -w
-  touch "$prefix/.pacing_bench_ready"
-fi
+wine_prefix_ensure .pacing_bench_ready 2
 
 # The bench's saves folder goes beside its copy. Output through files:
 # wine's helper processes would hold a pipe open.
