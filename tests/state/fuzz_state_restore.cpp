@@ -30,8 +30,8 @@
 #include "host/input.h"
 #include "os9/os9.h"
 #include "state/state.h"
-#include "tests/state/fuzz_boot.h"
 #include "tests/state/fuzz_machine.h"
+#include "tools/disc_boot.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 
@@ -104,7 +104,7 @@ void reset_host_side() {
 // One field as the main loop runs it; false when the input ended.
 bool run_field() {
     try {
-        fuzz_run_field();
+        disc_run_field();
     } catch (const fuzz_stop&) {
         run_depth = 0;
         counts.stopped++;
@@ -122,7 +122,7 @@ void boot() {
     snprintf(saves_dir, sizeof saves_dir, "%s", folder);
     if (const char* log = getenv("GH_FUZZ_LOG")) fuzz_log = fopen(log, "w");
     os9_exit_handler = on_main_exit;
-    if (const char* failed = fuzz_boot_disc(GH_FUZZ_DISC)) broken(failed);
+    if (const char* failed = disc_boot(GH_FUZZ_DISC)) broken(failed);
     fuzz_nested_fields_left = BOOT_NESTED_FIELDS;
     for (int i = 0; i < BOOT_FIELDS; i++)
         if (!run_field()) broken("the demo disc ended while booting");

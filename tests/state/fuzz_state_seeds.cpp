@@ -18,7 +18,7 @@
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/state.h"
-#include "tests/state/fuzz_boot.h"
+#include "tools/disc_boot.h"
 
 namespace {
 
@@ -50,14 +50,14 @@ int write_seeds(const std::string& folder, const std::string& disc) {
     std::filesystem::create_directories(work);
     snprintf(saves_dir, sizeof saves_dir, "%s", work.c_str());
     os9_exit_handler = program_ended;
-    if (const char* failed = fuzz_boot_disc(disc.c_str())) {
+    if (const char* failed = disc_boot(disc.c_str())) {
         fprintf(report, "fuzz_state_seeds: %s: %s\n", disc.c_str(), failed);
         return 2;
     }
     state_stream s{};
     int field = 0;
     for (const capture_point& point : CAPTURES) {
-        for (; field < point.field; field++) fuzz_run_field();
+        for (; field < point.field; field++) disc_run_field();
         if (!os9_is_main_process()) {
             fprintf(report, "fuzz_state_seeds: %s: field %d ended in another process\n", disc.c_str(), field);
             return 4;

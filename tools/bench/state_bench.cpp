@@ -31,6 +31,7 @@
 #include "state/end_field.h"
 #include "state/state.h"
 #include "tools/bench/peak_memory.h"
+#include "tools/disc_boot.h"
 #include "video/video.h"
 
 namespace {
@@ -56,32 +57,10 @@ void boot(const char* disc) {
         exit(2);
     }
     atexit(remove_saves_folder);
-    headless = 1;
-    if (disc_open_image(disc) != 0) {
-        fprintf(stderr, "state_bench: cannot open %s\n", disc);
+    if (const char* failed = disc_boot(disc)) {
+        fprintf(stderr, "state_bench: %s: %s\n", disc, failed);
         exit(2);
     }
-    m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-    if (!m68k_memory) {
-        fprintf(stderr, "state_bench: no memory for the 68000\n");
-        exit(2);
-    }
-    build_dispatch_table();
-    os9_init();
-    video_init();
-    audio_init();
-    cdfm_init();
-    init_timed_events();
-    const disc_file* entry = disc_find_file("cdi_loader");
-    u8* data = nullptr;
-    u32 size = 0;
-    if (!entry || disc_load_file(entry, &data, &size) != 0 || !data) {
-        fprintf(stderr, "state_bench: no cdi_loader on %s\n", disc);
-        exit(2);
-    }
-    os9_start_main_module(data, size);
-    free(data);
-    init_timed_events();
 }
 
 // The bench needs a program that runs for ever, as the scene does.

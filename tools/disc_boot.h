@@ -1,4 +1,5 @@
-// The boot of the save-state fuzz target and of its seed writer: the
+// The boot of a disc for the tools that run the machine without the program
+// (the save-state fuzz target with its seed writer, the state bench): the
 // program's start-up (host/program_main.cpp) without options, window or
 // main loop, on a disc given by its path; the saves folder and the log are
 // the caller's. Header-only, as the fuzz target is built apart from the
@@ -15,7 +16,7 @@
 
 // Boots the disc with process 1 at its cdi_loader, headless and in
 // translated-first mode as the program runs; null, or what failed.
-inline const char* fuzz_boot_disc(const char* disc) {
+inline const char* disc_boot(const char* disc) {
     headless = 1;
     log_level = 1;
     if (disc_open_image(disc) != 0) return "the disc did not open";
@@ -40,7 +41,7 @@ inline const char* fuzz_boot_disc(const char* disc) {
 // One field as the program's main loop runs it (at run depth 1, so that a
 // forked child's fields inside F$Wait are nested ones), without the end of
 // the field.
-inline void fuzz_run_field() {
+inline void disc_run_field() {
     run_depth = 1;
     run_until_frame();
     run_depth = 0;
