@@ -1,0 +1,138 @@
+// The bit buffer: appends with doubling growth, bit reads, code-tree walks
+// and start-code searches over the held bytes.
+#include "fmv/bitbuf.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+
+namespace {
+
+// A search or test that ran out of data at the end mark tells the decoder
+// that no more bytes will come.
+void end_rule(bit_buffer* b) {
+    if (b->end_length != 0 && b->length == b->end_length) b->ended = 1;
+}
+
+void align_to_byte(bit_buffer* b) { b->read_pos = (b->read_pos + 7) & ~u64{7}; }
+
+}  // namespace
+
+bit_buffer* bitbuf_create(u64 capacity) {
+    auto* b = static_cast<bit_buffer*>(calloc(1, sizeof(bit_buffer)));
+    u8* bytes = static_cast<u8*>(malloc(capacity ? capacity : 1));
+    if (!b || !bytes) fatal_error("out of memory for an MPEG bit buffer of %llu bytes", (unsigned long long)capacity);
+    b->capacity = capacity;
+    b->bytes = bytes;
+    b->discard_read = 1;
+    b->mode = 2;
+    return b;
+}
+
+void bitbuf_destroy(bit_buffer* b) {
+    if (!b) return;
+    free(b->bytes);
+    free(b);
+}
+
+void bitbuf_discard_read_bytes(bit_buffer* b) {
+    u64 done = b->read_pos / 8;
+    if (done >= b->length) {
+        b->read_pos = 0;
+        b->length = 0;
+    } else if (done > 0) {
+        memmove(b->bytes, b->bytes + done, b->length - done);
+        b->read_pos -= 8 * done;
+        b->length -= done;
+    }
+}
+
+u64 bitbuf_write(bit_buffer* b, const void* data, u64 n) {
+    if (b->mode == 1) return 0;
+    if (b->discard_read) bitbuf_discard_read_bytes(b);
+    if (b->mode == 2) b->end_length = 0;
+    if (b->capacity - b->length < n) {
+        u64 capacity = b->capacity ? b->capacity : 1;
+        while (capacity - b->length < n) capacity *= 2;
+        u8* grown = static_cast<u8*>(realloc(b->bytes, capacity));
+        if (!grown) fatal_error("out of memory for an MPEG bit buffer of %llu bytes", (unsigned long long)capacity);
+        b->bytes = grown;
+        b->capacity = capacity;
+    }
+    if (n) memcpy(b->bytes + b->length, data, n);
+    b->length += n;
+    b->ended = 0;
+    return n;
+}
+
+int bitbuf_has(bit_buffer* b, u64 count) {
+    if (8 * b->length - b->read_pos >= count) return 1;
+    end_rule(b);
+    return 0;
+}
+
+u32 bitbuf_read(bit_buffer* b, u32 count) {
+    if (!bitbuf_has(b, count)) return 0;
+    u32 value = 0;
+    while (count > 0) {
+        u32 offset = b->read_pos & 7;
+        u32 take = 8 - offset < count ? 8 - offset : count;
+        u32 byte = b->bytes[b->read_pos >> 3];
+        u32 bits = (byte >> (8 - offset - take)) & ((1u << take) - 1);
+        // A 32-bit read shifts in pieces of at most 8 bits, so the shift never
+        // reaches the width of the value.
+        value = (value << take) | bits;
+        b->read_pos += take;
+        count -= take;
+    }
+    return value;
+}
+
+i32 bitbuf_read_vlc(bit_buffer* b, const u32* table) {
+    i32 index = 0;
+    u32 entry;
+    do {
+        u32 bit = bitbuf_read(b, 1);
+        entry = table[index + bit];
+        index = static_cast<i16>(entry & 0xFFFF);
+    } while (index > 0);
+    return static_cast<i16>(entry >> 16);
+}
+
+u32 bitbuf_skip_bytes(bit_buffer* b, u8 value) {
+    align_to_byte(b);
+    u32 count = 0;
+    while (8 * b->length - b->read_pos >= 8) {
+        if (b->bytes[b->read_pos >> 3] != value) return count;
+        b->read_pos += 8;
+        count++;
+    }
+    end_rule(b);
+    return count;
+}
+
+int bitbuf_next_start_code(bit_buffer* b) {
+    align_to_byte(b);
+    if (b->read_pos > 8 * b->length) b->read_pos = 8 * b->length;
+    u64 pos = b->read_pos >> 3;
+    const u8* p = b->bytes;
+    // Five bytes must be held: the code, its value byte and one after them.
+    while (b->length - pos >= 5) {
+        if (p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1) {
+            b->read_pos = 8 * pos + 32;
+            return p[pos + 3];
+        }
+        pos++;
+    }
+    b->read_pos = 8 * pos;
+    end_rule(b);
+    return -1;
+}
+
+int bitbuf_find_start_code(bit_buffer* b, int code) {
+    for (;;) {
+        int found = bitbuf_next_start_code(b);
+        if (found == code || found < 0) return found;
+    }
+}
