@@ -99,7 +99,7 @@ TEST_F(FatalReportTest, ListsRegistersAndTheReturnAddressesOnTheStack) {
         "  pc=010046 d=00000000 11111111 22222222 33333333 44444444 55555555 66666666 77777777",
         "  a=a0000000 a0000001 a0000002 a0000003 a0000004 a0000005 a0000006 00007000",
         "  stack+000: 010000 (sum_loop)",
-        "  stack+008: 01007f (tail_100%_%s%n)",
+        "  stack+008: 0100ff (tail_100%_%s%n)",
         "  stack+014: 010046 (main_routine)",
         "  stack+0fc: 010060 (self_call)",
     };
