@@ -36,16 +36,17 @@ void bitbuf_destroy(bit_buffer* b) {
     free(b);
 }
 
+// The end mark counts held bytes, so it moves down with the bytes dropped;
+// otherwise a buffer that is discarded after its input ended could never
+// reach its end again.
 void bitbuf_discard_read_bytes(bit_buffer* b) {
     u64 done = b->read_pos / 8;
-    if (done >= b->length) {
-        b->read_pos = 0;
-        b->length = 0;
-    } else if (done > 0) {
-        memmove(b->bytes, b->bytes + done, b->length - done);
-        b->read_pos -= 8 * done;
-        b->length -= done;
-    }
+    if (done > b->length) done = b->length;
+    if (done == 0) return;
+    if (done < b->length) memmove(b->bytes, b->bytes + done, b->length - done);
+    b->read_pos -= 8 * done;
+    b->length -= done;
+    if (b->end_length != 0) b->end_length = b->end_length > done ? b->end_length - done : 0;
 }
 
 u64 bitbuf_write(bit_buffer* b, const void* data, u64 n) {
