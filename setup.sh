@@ -10,6 +10,7 @@ packages=(
   binutils-m68k-linux-gnu
   clang libclang-rt-14-dev
   ffmpeg
+  glslang-tools
 )
 
 missing=()

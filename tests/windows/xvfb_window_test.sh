@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows programs' window on a real X display, under wine:
 #   xvfb_window_test.sh GROUP FLAVOUR PROGRAM PROBE DISC PREFIX WORKDIR [SCREEN]
-# GROUP is window (title, client size, full screen at start, the close
-# box), picture (the drawing read back at several client sizes) or keys
-# (the display hotkeys, the settings file they rewrite, Esc); FLAVOUR is hd
+# GROUP is window (the Direct3D title, or the GDI one with --gdi, client
+# size, full screen at start, the close box), picture (the GDI drawing read
+# back at several client sizes, with --gdi) or keys (the display hotkeys,
+# the settings file they rewrite, Esc, with --gdi); FLAVOUR is hd
 # (grundholt_hd) or standard (grundholt), whose defaults and filter count
 # differ. PROGRAM is the .exe, PROBE window_probe.exe, DISC a static test
 # picture (bands.bin, whose bands start at the lines in BAND_LINES).
@@ -40,8 +41,10 @@ readonly WAIT_SECONDS=20      # for a file, the program's exit, the probe's wait
 readonly LOCK_SECONDS=900     # for the prefix while another test holds it
 
 case $flavour in
-  hd) settings_name=settings_hd.ini default_filter=5 filter_count=6 smooth=1 ;;
-  standard) settings_name=settings.ini default_filter=0 filter_count=4 smooth=0 ;;
+  hd) settings_name=settings_hd.ini default_filter=5 filter_count=6 smooth=1
+    gpu_title="Grundholt  [4:3 + blurred sides, Cartoon HD+]  F2 save  F3 slot  F4 load  F5 invincible  F6 smooth  F7 run-ahead  F9 aspect  F10 filter  F11 fullscreen" ;;
+  standard) settings_name=settings.ini default_filter=0 filter_count=4 smooth=0
+    gpu_title="Grundholt  [4:3 + blurred sides, sharp]  F2 save  F3 slot  F4 load  F5 invincible  F7 run-ahead  F9 aspect  F10 filter  F11 fullscreen" ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 program_name=$(basename "$program")
@@ -250,6 +253,9 @@ wait_frame() {
 
 # ---- the cases ----
 readonly TITLE="Grundholt  (GDI)"
+# The Direct3D renderer draws the window unless --gdi is given: its title
+# names the aspect mode and the filter (here the defaults).
+readonly GPU_TITLE=$gpu_title
 
 window_group() {
   probe screen
@@ -266,20 +272,22 @@ window_group() {
   read -r max_w max_h <"$run/probe.txt"
   [ "$sized_w" -gt "$max_w" ] && sized_w=$max_w
   [ "$sized_h" -gt "$max_h" ] && sized_h=$max_h
-  # name | settings file (aspect filter fullscreen) | options | client | full screen
+  # name | settings file (aspect filter fullscreen) | options | client | full screen | title
   local -a cases=(
-    "sized|-|--size 1000x600|1000 600|no"
-    "screen sized|-|--windowed|$sized_w $sized_h|no"
-    "width only|-|--size 1024x0|1024 720|no"
-    "full screen option|-|--fullscreen --size 1000x600|$SCREEN_W $SCREEN_H|yes"
-    "full screen from the file|0 $default_filter 1|--windowed --size 1000x600|$SCREEN_W $SCREEN_H|yes"
+    "sized|-|--size 1000x600|1000 600|no|gpu"
+    "screen sized|-|--windowed|$sized_w $sized_h|no|gpu"
+    "width only|-|--size 1024x0|1024 720|no|gpu"
+    "full screen option|-|--fullscreen --size 1000x600|$SCREEN_W $SCREEN_H|yes|gpu"
+    "full screen from the file|0 $default_filter 1|--windowed --size 1000x600|$SCREEN_W $SCREEN_H|yes|gpu"
+    "GDI|-|--gdi --size 1000x600|1000 600|no|gdi"
   )
-  local c name settings options client full
+  local c name settings options client full title
   for c in "${cases[@]}"; do
-    IFS='|' read -r name settings options client full <<<"$c"
+    IFS='|' read -r name settings options client full title <<<"$c"
     # shellcheck disable=SC2086
     if [ "$settings" = - ]; then start_run $options; else start_run --settings "$settings" $options; fi
-    probe_check "$name: title" title "$TITLE"
+    if [ "$title" = gpu ]; then title=$GPU_TITLE; else title=$TITLE; fi
+    probe_check "$name: title" title "$title"
     # shellcheck disable=SC2086
     probe_check "$name: client $client" client $client
     if [ "$full" = yes ]; then
@@ -296,7 +304,7 @@ window_group() {
 picture_group() {
   local size frame
   for size in 1000x600 800x800 700x500; do
-    start_run --size "$size" --dump 30
+    start_run --gdi --size "$size" --dump 30
     probe_check "$size: title" title "$TITLE"
     probe_check "$size: client" client "${size%x*}" "${size#*x}"
     # The scene stands still after its first fields: any dump from field
@@ -310,7 +318,7 @@ picture_group() {
 }
 
 keys_group() {
-  start_run --size 1000x600 --dump 30
+  start_run --gdi --size 1000x600 --dump 30
   probe_check "title" title "$TITLE"
   probe_check "client 1000 600" client 1000 600
   probe rect
