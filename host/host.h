@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/m68k.h"
+#include "smooth/smooth.h"
 
 // Settings the options set; they live for the whole run.
 extern i32 dump_every;
@@ -54,7 +55,6 @@ void setup_program_folders();
 // The start-up and the main loop; never returns.
 int program_main(int argc, char** argv);
 
-// Start-up calls of the other subsystems.
-extern i32 smooth_on;            // sprite interpolation on (HD build)
-void smooth_set(int on);
+// Start-up calls of the other subsystems; sprite interpolation's switch
+// (smooth_set, smooth_on) is declared in smooth/smooth.h.
 void script_parse(const char* text);

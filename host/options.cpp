@@ -7,6 +7,7 @@
 #include "disc/disc.h"
 #include "host/host.h"
 #include "host/sound_out.h"
+#include "smooth/smooth.h"
 #include "state/end_field.h"
 
 i32 dump_every = 0;
@@ -64,8 +65,7 @@ void apply_option(const char* name, const char* value) {
         set_run_ahead(parse_option_number(value));
         runahead_from_cmdline = 1;
     } else if (!strcmp(name, "--smooth")) {
-        i32 n = parse_option_number(value);
-        if (host_build.hd) smooth_set(n);
+        smooth_set(parse_option_number(value));  // nothing in the standard build
         smooth_from_cmdline = 1;
     } else if (!strcmp(name, "--fuzz")) fuzz_seed = parse_option_number(value);
     else if (!strcmp(name, "--wav")) wav_open(value);

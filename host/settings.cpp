@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/window.h"
+#include "smooth/smooth.h"
 #include "state/end_field.h"
 
 i32 is_fullscreen;
@@ -32,8 +33,6 @@ bool read_setting(const char* line, const char* key, i32* value) {
     return read_option_number(&p, value);
 }
 
-i32 smooth_enabled() { return host_build.hd ? smooth_on : 0; }
-
 }  // namespace
 
 void settings_read() {
@@ -48,7 +47,8 @@ void settings_read() {
             if (read_setting(line, "filter", &v)) filter_mode = wrap_mode(v, host_build.filter_count);
             if (read_setting(line, "fullscreen", &v)) fullscreen_setting = v;
             if (read_setting(line, "runahead", &v) && !runahead_from_cmdline) set_run_ahead(v);
-            if (read_setting(line, "smooth", &v) && !smooth_from_cmdline && host_build.hd) smooth_set(v);
+            // The standard build's smooth_set does nothing.
+            if (read_setting(line, "smooth", &v) && !smooth_from_cmdline) smooth_set(v);
         }
         fclose(f);
     }

@@ -15,7 +15,7 @@ if(NOT GH_CLANGXX OR GH_SANITIZE)
   return()
 endif()
 
-set(fuzz_queue gh_state_container gh_os9 gh_translated gh_title_hook_placeholder)
+set(fuzz_queue gh_state_container gh_os9 gh_translated gh_title_hook gh_smooth)
 set(fuzz_targets)
 while(fuzz_queue)
   list(POP_FRONT fuzz_queue target)
@@ -97,7 +97,7 @@ add_custom_target(fuzz_state_restore_target ALL DEPENDS ${CMAKE_CURRENT_BINARY_D
 # scene and the video discs, from the project's own build of the machine.
 add_executable(fuzz_state_seeds fuzz_state_seeds.cpp ${CMAKE_SOURCE_DIR}/host/build_hd.cpp)
 target_link_libraries(fuzz_state_seeds PRIVATE gh_state_container gh_os9 gh_video gh_core gh_field_placeholders
-  gh_translated)
+  gh_translated gh_smooth)
 set(fuzz_seed_discs ${fuzz_demo_disc}
   ${CMAKE_BINARY_DIR}/tests/host/pointer_discs/pointer.bin ${CMAKE_BINARY_DIR}/tools/bench/video_scene.bin)
 foreach(scene bands dyuv_rgb mix cursor signal)

@@ -1,0 +1,75 @@
+// Spoils a quick-save file in place for the end-to-end slot runs, in one of
+// the ways a slot file goes wrong:
+//   quick_save_damage <kind> <file>
+// empty (no bytes), foreign (a text file), truncated (its first half),
+// not_full (the header's full word 0: a run-ahead state), ram_too_large
+// (the "RAM " chunk claims more than 16 MiB, so the load fails only after
+// every other chunk has replaced its part of the machine). Exit status 0,
+// or 1 with a line on standard error.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+unsigned get32(const bytes& b, size_t at) {
+    return (unsigned)b[at] | (unsigned)b[at + 1] << 8 | (unsigned)b[at + 2] << 16 | (unsigned)b[at + 3] << 24;
+}
+void put32(bytes& b, size_t at, unsigned v) {
+    for (int i = 0; i < 4; i++) b[at + i] = (unsigned char)(v >> (8 * i));
+}
+
+bool read_all(const char* path, bytes* out) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    unsigned char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) out->insert(out->end(), buffer, buffer + n);
+    return fclose(f) == 0;
+}
+
+bool write_all(const char* path, const bytes& b) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    const bool written = fwrite(b.data(), 1, b.size(), f) == b.size();
+    return fclose(f) == 0 && written;
+}
+
+int fail(const char* what, const char* path) {
+    fprintf(stderr, "quick_save_damage: %s: %s\n", path, what);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: quick_save_damage empty|foreign|truncated|not_full|ram_too_large FILE\n");
+        return 1;
+    }
+    const std::string kind = argv[1];
+    const char* path = argv[2];
+    bytes s;
+    if (!read_all(path, &s)) return fail("cannot read", path);
+    if (s.size() < 12 || memcmp(s.data(), "GRHT", 4) != 0) return fail("not a state", path);
+    if (kind == "empty") {
+        s.clear();
+    } else if (kind == "foreign") {
+        const char text[] = "[paths]\ndisc=game.bin\n";
+        s.assign(text, text + sizeof text - 1);
+    } else if (kind == "truncated") {
+        s.resize(s.size() / 2);
+    } else if (kind == "not_full") {
+        put32(s, 8, 0);
+    } else if (kind == "ram_too_large") {
+        size_t at = 12;
+        while (at + 8 <= s.size() && memcmp(&s[at], "RAM ", 4) != 0) at += 8 + get32(s, at + 4);
+        if (at + 12 > s.size()) return fail("no \"RAM \" chunk", path);
+        put32(s, at + 8, 0x1000001);
+    } else {
+        return fail("unknown kind", argv[1]);
+    }
+    return write_all(path, s) ? 0 : fail("cannot write", path);
+}

@@ -1,0 +1,48 @@
+# The quick-save slots end to end, shared by the native build and the
+# Windows build (programs and the damage tool under wine):
+#   quick_save_run_tests(<test name prefix> <grundholt_hd> <grundholt> <emulator or "">)
+# Every run is headless on the demo disc, whose boot module counts its runs
+# in the NVR file demo_runs and prints the count twice: at its start
+# ("demo: run N") and once the game module runs ("cdi_grundholt runs as
+# process 1, run N"). A save at field 34 (after the logo child, before the
+# game module starts) and a load in a later run at the same field therefore
+# print the later run's count first and the saving run's count after the
+# load. quick_save_check.cmake runs each case in a fresh folder.
+set(QUICK_SAVE_RUNS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(quick_save_run_tests prefix hd standard emulator)
+  get_property(demo_disc GLOBAL PROPERTY GH_DEMO_DISC)
+  if(NOT TARGET quick_save_damage)
+    add_executable(quick_save_damage ${QUICK_SAVE_RUNS_DIR}/quick_save_damage.cpp)
+  endif()
+
+  # quick_save_case(<name> <mode> <saving program> <loading program> [KINDS <kind>...])
+  function(quick_save_case name mode saver loader)
+    cmake_parse_arguments(PARSE_ARGV 4 c "" "" "KINDS")
+    string(REPLACE ";" "|" kinds "${c_KINDS}")
+    add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_COMMAND}
+      -DMODE=${mode} -DSAVER=${saver} -DLOADER=${loader} -DTOOL=$<TARGET_FILE:quick_save_damage>
+      -DEMULATOR=${emulator} -DDISC=${demo_disc} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/quick_save_work/${name}
+      -DCONSOLE=${CMAKE_SOURCE_DIR}/tests/host/demo_console.txt "-DKINDS=${kinds}"
+      -P ${QUICK_SAVE_RUNS_DIR}/quick_save_check.cmake)
+    set_tests_properties(${prefix}.${name} PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "SKIPPED: ")
+  endfunction()
+
+  # A slot saved by one run loads in the next: "LOADED SLOT 1", the saving
+  # run's count, and its NVR files; either build's slot loads in the other.
+  quick_save_case(save_load.hd load ${hd} ${hd})
+  quick_save_case(save_load.standard load ${standard} ${standard})
+  quick_save_case(save_load.hd_to_standard load ${hd} ${standard})
+  quick_save_case(save_load.standard_to_hd load ${standard} ${hd})
+  # Slot files that are no full state of this program: the message, and the
+  # run goes on with its own machine (its own count) and files.
+  quick_save_case(refused.hd refused ${hd} ${hd} KINDS empty foreign truncated not_full ram_too_large)
+  quick_save_case(refused.standard refused ${standard} ${standard} KINDS ram_too_large)
+  # Saves whose file cannot be written keep the old file, and the slot
+  # loads from memory.
+  quick_save_case(kept.hd kept ${hd} ${hd} KINDS new_file_blocked slot_is_a_folder)
+  quick_save_case(kept.read_only.hd kept ${hd} ${hd} KINDS read_only)
+  # The switches answer with their messages; headless, no settings file.
+  quick_save_case(switches.hd switches ${hd} ${hd})
+  quick_save_case(switches.standard switches ${standard} ${standard})
+endfunction()
