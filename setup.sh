@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 wine64 xvfb
   binutils-m68k-linux-gnu
   clang libclang-rt-14-dev
-  ffmpeg
+  ffmpeg twolame
   glslang-tools
 )
 

@@ -97,8 +97,15 @@ int mpv_get_width(mpv_decoder* d);
 int mpv_get_height(mpv_decoder* d);
 double mpv_get_framerate(mpv_decoder* d);
 // The next picture in display order, or null when the buffered data holds
-// none yet. The record belongs to the decoder until the next call.
+// none yet. The record belongs to the decoder until the next call. Once
+// the bit buffer has reached its end mark, the newest reference picture
+// is handed out last. Pictures of a type that is not decoded are passed
+// over to the next picture start code.
 const mpv_picture* mpv_decode(mpv_decoder* d);
 // Saves or loads the decoder in *slot (null when none) for the "FMV "
-// chunk; a loaded decoder reads from `bits`.
+// chunk; a loaded decoder reads from `bits`. Saving writes the host
+// pointers as 0. Loading destroys the decoder in *slot first; a record
+// whose fields disagree with each other or with its plane offsets, a
+// decoder without a bit buffer, or a stream too short for the stores sets
+// stream->error (with one level-1 line) and leaves *slot null.
 void fmv_sync_video_decoder(state_stream* stream, mpv_decoder** slot, bit_buffer* bits);

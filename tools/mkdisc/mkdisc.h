@@ -35,6 +35,10 @@ constexpr uint8_t MKDISC_SM_FORM2 = 0x20;
 constexpr uint8_t MKDISC_SM_REALTIME = 0x40;
 constexpr uint8_t MKDISC_SM_EOF = 0x80;   // end of file
 
+// Coding bytes of MPEG real-time sectors (form 2, all 2,324 bytes used).
+constexpr uint8_t MKDISC_CODING_MPEG_VIDEO = 0x0F;
+constexpr uint8_t MKDISC_CODING_MPEG_AUDIO = 0x7F;
+
 // Attribute words.
 constexpr uint16_t MKDISC_ATTR_DIRECTORY = 0x8000;
 constexpr uint16_t MKDISC_ATTR_FILE = 0x0111;   // readable by all
@@ -94,6 +98,15 @@ int mkdisc_add_file(mkdisc_image& image, int parent, const std::string& name,
 int mkdisc_add_sectors(mkdisc_image& image, int parent, const std::string& name,
                        const std::vector<mkdisc_sector>& sectors,
                        uint16_t attributes = MKDISC_ATTR_FILE, uint8_t fnum = 0);
+// An MPEG-1 program stream of 2,324-byte packs (ffmpeg's -f mpeg
+// -packetsize 2324) as real-time sectors: one form-2 sector per pack, video
+// sectors (submode video, coding MKDISC_CODING_MPEG_VIDEO) on video_channel
+// for packs whose first elementary packet is video or that carry none,
+// audio sectors (submode audio, coding MKDISC_CODING_MPEG_AUDIO) on
+// audio_channel; the last sector ends the file. Empty when a pack does not
+// begin with a start code.
+std::vector<mkdisc_sector> mkdisc_mpeg_sectors(const std::vector<uint8_t>& stream, uint8_t video_channel,
+                                               uint8_t audio_channel);
 // Adds a bare record (a file, or a directory when attributes has bit 15)
 // whose fields are given whole; nothing is laid out for it.
 int mkdisc_add_record(mkdisc_image& image, int parent, const std::string& name, uint32_t lsn,

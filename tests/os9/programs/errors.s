@@ -126,8 +126,8 @@ alarms:
     os9 F_Alarm
     ok 29
 
-    lea devices(pc), a4             | the drivers still to come answer
-    moveq #1, d7                    | every status code with E$UnkSvc
+    lea devices(pc), a4             | unknown status codes answer E$UnkSvc,
+    moveq #1, d7                    | but for set-status on /mv, which succeeds
 device:
     move.l a4, a0
     moveq #1, d0
@@ -137,8 +137,14 @@ device:
     move.l a0, a4
     addq.l #1, a4                   | past the 0 byte after the name
     moveq #0x56, d1
+    tst.w d7
+    beq.s 1f
     os9 I_SetStt
     err E_UnkSvc, 31
+    bra.s 2f
+1:  os9 I_SetStt                    | the MPEG video driver takes every set-status code
+    ok 31
+2:
     move.l d4, d0
     moveq #0x59, d1
     os9 I_GetStt

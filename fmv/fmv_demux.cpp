@@ -1,0 +1,142 @@
+// The play-control-list intake: a PCL that real-time CD play has filled
+// and that lies on a playing MPEG channel's chain is copied out of 68000
+// memory, parsed as an MPEG-1 program stream, its channel's elementary
+// stream appended to the channel's bit buffer, and the PCL emptied for the
+// CD player's next pass. Also the end of a channel's input: an end code in
+// the stream, or the stop of the CD play that feeds it.
+#include <cstdlib>
+#include <vector>
+
+#include "core/core.h"
+#include "fmv/fmv_internal.h"
+
+namespace {
+
+// PCL fields (big-endian).
+constexpr u32 PCL_CTRL = 0, PCL_NXT = 6, PCL_BUF = 10, PCL_CNT = 24;
+constexpr u8 PCL_FULL = 0x01;
+constexpr int CHAIN_LIMIT = 64;
+
+constexpr u8 STREAM_VIDEO = 0xE0, STREAM_AUDIO = 0xC0;
+constexpr u8 CODE_END = 0xB9, CODE_PACK = 0xBA;
+constexpr u64 PACK_FIRST_FORM = 12;    // MPEG-1 pack header
+constexpr u64 PACK_SECOND_FORM = 14;   // MPEG-2 pack header, plus its stuffing length
+constexpr u64 PACKET_HEADER = 6;       // start code and length
+
+u32 mem24(u32 address) { return address & M68K_ADDRESS_MASK; }
+
+// The channel's input is complete at the bytes it holds now.
+void mark_end(fmv_channel* ch) {
+    ch->input_ended = 1;
+    if (ch->bits) ch->bits->end_length = ch->bits->length;
+}
+
+// The payload of one packet of the wanted stream: stuffing, the STD buffer
+// size field and the time stamps skipped.
+void append_payload(const u8* d, u64 i, u64 end, bit_buffer* bits) {
+    while (i < end && d[i] == 0xFF) i++;
+    if (i >= end) return;
+    if ((d[i] >> 6) == 1) {  // STD buffer scale and size
+        i += 2;
+        if (i >= end) return;
+    }
+    const u8 b = d[i];
+    if ((b >> 4) == 2)
+        i += 5;  // PTS
+    else if ((b >> 4) == 3)
+        i += 10;  // PTS and DTS
+    else if (b == 0x0F)
+        i += 1;  // no time stamps
+    if (i < end) bitbuf_write(bits, d + i, end - i);
+}
+
+}  // namespace
+
+int mpeg_demux_packets(const u8* d, u64 length, u8 stream_id, bit_buffer* bits) {
+    u64 pos = 0;
+    while (pos + 4 <= length) {
+        if (d[pos] != 0 || d[pos + 1] != 0 || d[pos + 2] != 1) return 0;
+        const u8 code = d[pos + 3];
+        if (code == CODE_END) return 1;
+        if (code == CODE_PACK) {
+            // A pack header cut by the end of the data ends the parse: the
+            // byte that tells its form, and the second form's stuffing
+            // length, must lie inside the data.
+            if (pos + 4 >= length) return 0;
+            if ((d[pos + 4] >> 6) == 1) {
+                if (pos + 13 >= length) return 0;
+                pos += PACK_SECOND_FORM + (d[pos + 13] & 7);
+            } else {
+                pos += PACK_FIRST_FORM;
+            }
+            continue;
+        }
+        if (pos + PACKET_HEADER > length) return 0;
+        const u64 e = pos + PACKET_HEADER + ((u64)d[pos + 4] << 8 | d[pos + 5]);
+        const u64 end = e < length ? e : length;
+        if (code == stream_id) append_payload(d, pos + PACKET_HEADER, end, bits);
+        pos = e;
+    }
+    return 0;
+}
+
+int pcl_chain_contains(u32 head, u32 pcl) {
+    u32 c = head;
+    int steps = 0;
+    while (c) {
+        if (c == pcl) return 1;
+        c = m68k_read32(mem24(c + PCL_NXT));
+        if (c == head || ++steps >= CHAIN_LIMIT) break;
+    }
+    return 0;
+}
+
+void fmv_take_pcl(u32 pcl) {
+    fmv_channel* ch = nullptr;
+    u8 stream = 0;
+    const char* kind = "";
+    if (fmv_video.ch.playing && pcl_chain_contains(fmv_video.ch.pcl_head, pcl)) {
+        ch = &fmv_video.ch;
+        stream = STREAM_VIDEO;
+        kind = "video";
+    } else if (fmv_audio.ch.playing && pcl_chain_contains(fmv_audio.ch.pcl_head, pcl)) {
+        ch = &fmv_audio.ch;
+        stream = STREAM_AUDIO;
+        kind = "audio";
+    } else {
+        return;
+    }
+    const u32 buf = m68k_read32(mem24(pcl + PCL_BUF));
+    u32 count = m68k_read32(mem24(pcl + PCL_CNT));
+    if (buf && count && ch->bits) {
+        // The count is the game's; the lists the CD player fills stay far
+        // below the cap, which keeps a wild count from taking host memory.
+        if (count > FMV_PCL_MAX_BYTES) {
+            log_msg(1, "fmv: PCL %06x holds %u bytes, only %u are taken", mem24(pcl), count, FMV_PCL_MAX_BYTES);
+            count = FMV_PCL_MAX_BYTES;
+        }
+        std::vector<u8> block(count);
+        for (u32 i = 0; i < count; i++) block[i] = m68k_read8(mem24(buf + i));
+        if (mpeg_demux_packets(block.data(), count, stream, ch->bits)) {
+            if (log_level >= 2) log_msg(2, "fmv: end code in %s stream", kind);
+            mark_end(ch);
+        }
+    }
+    m68k_write8(mem24(pcl + PCL_CTRL), m68k_read8(mem24(pcl + PCL_CTRL)) & ~PCL_FULL);
+    m68k_write32(mem24(pcl + PCL_CNT), 0);
+}
+
+// Every stop of a CD play that feeds a playing channel marks the end of the
+// bytes held, also when the channel's input had ended before: a second CD
+// play for the same MPEG play clears the mark with its first write, and
+// without a new mark the last pictures would never be reached.
+void fmv_cd_play_stopped() {
+    fmv_channel* channels[2] = {&fmv_video.ch, &fmv_audio.ch};
+    const char* kinds[2] = {"video", "audio"};
+    for (int i = 0; i < 2; i++) {
+        fmv_channel* ch = channels[i];
+        if (!ch->playing) continue;
+        if (!ch->input_ended && log_level >= 2) log_msg(2, "fmv: CD play stopped, %s input ended", kinds[i]);
+        mark_end(ch);
+    }
+}

@@ -1,0 +1,277 @@
+// The "FMV " save-state chunk: both channel records with their bit buffers
+// and decoders, the video window and the last converted picture, the
+// attenuations, the resampler, the buffered sound of the ring and the MV
+// path number. One routine writes and reads them in the same order; the
+// plane is not saved but composed again from the picture and the window.
+//
+// A loaded state is outside input: every length is checked against the
+// bytes the stream still holds before anything is allocated for it, and
+// every value against the records' invariants (a buffer's read position
+// inside its bytes, its end mark inside its length, a picture as large as
+// its size says). A refused value sets the stream's error, with one
+// level-1 line, and leaves both channels stopped.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/core.h"
+#include "fmv/fmv_internal.h"
+#include "fmv/mpa.h"
+#include "fmv/mpv.h"
+#include "state/state.h"
+
+namespace {
+
+constexpr u64 LOADED_BITBUF_MIN = 4096;
+// The largest buffer a play grows to: minutes of CD data that no decoder
+// took. A loaded capacity above it is refused before anything is allocated.
+constexpr u64 LOADED_BITBUF_MAX = 1ull << 28;
+constexpr i32 PICTURE_MAX_SIDE = 4096;
+constexpr u32 U24_MAX = 0xFFFFFF;
+// The resampler's phase after a frame stays below one input step, which is
+// at most 48,000 / 44,100.
+constexpr double PHASE_MAX = 2.0;
+
+bool loaded_in_range(state_stream* s, const char* what, i64 value, i64 lo, i64 hi) {
+    if (value >= lo && value <= hi) return true;
+    if (!s->error)
+        log_msg(1, "save state: FMV %s is %lld, outside %lld..%lld", what, (long long)value, (long long)lo,
+                (long long)hi);
+    s->error = 1;
+    return false;
+}
+
+// An unsigned count or position against its limit.
+bool loaded_fits(state_stream* s, const char* what, u64 value, u64 limit) {
+    if (value <= limit) return true;
+    if (!s->error)
+        log_msg(1, "save state: FMV %s is %llu, above %llu", what, (unsigned long long)value,
+                (unsigned long long)limit);
+    s->error = 1;
+    return false;
+}
+
+u64 bytes_left(const state_stream* s) { return s->error || s->pos > s->size ? 0 : s->size - s->pos; }
+
+bool flag_ok(state_stream* s, const char* what, i64 v) { return loaded_in_range(s, what, v, 0, 1); }
+
+void channel_sane(state_stream* s, const char* kind, const fmv_channel* ch) {
+    char what[48];
+    const struct {
+        const char* name;
+        i32 value;
+    } flags[] = {{"open", ch->open}, {"playing", ch->playing}, {"input ended", ch->input_ended},
+                 {"started", ch->started}};
+    for (const auto& f : flags) {
+        snprintf(what, sizeof what, "%s %s", kind, f.name);
+        if (!flag_ok(s, what, f.value)) return;
+    }
+    snprintf(what, sizeof what, "%s event mask", kind);
+    loaded_in_range(s, what, ch->event_mask, 0, 0xFFFF);
+}
+
+// The stored buffer fields, before any byte of the buffer is read: the
+// length must lie in the stream, the capacity hold it, the read position
+// and the end mark lie inside it.
+bool bitbuf_fields_sane(state_stream* s, const bit_buffer& b) {
+    if (s->error) return false;
+    return loaded_fits(s, "bit buffer length", b.length, bytes_left(s)) &&
+           loaded_fits(s, "bit buffer length", b.length, LOADED_BITBUF_MAX) &&
+           loaded_fits(s, "bit buffer capacity", b.capacity, LOADED_BITBUF_MAX) &&
+           loaded_fits(s, "bit buffer read position", b.read_pos, 8 * b.length) &&
+           loaded_fits(s, "bit buffer end mark", b.end_length, b.length) &&
+           flag_ok(s, "bit buffer discard flag", b.discard_read) && flag_ok(s, "bit buffer end flag", b.ended) &&
+           loaded_in_range(s, "bit buffer mode", b.mode, 1, 2);
+}
+
+void sync_picture(state_stream* s) {
+    fmv_video_channel& v = fmv_video;
+    u8* block = reinterpret_cast<u8*>(v.picture);
+    u32 n = v.picture ? (u32)((u64)v.picture_width * (u64)v.picture_height * 4) : 0;
+    state_stream_blob(s, &block, &n);
+    if (!s->loading) return;
+    v.picture = reinterpret_cast<u32*>(block);
+    // The size words and the block must agree, and describe a picture the
+    // decoder could have made.
+    const bool none = n == 0 && v.picture_width == 0 && v.picture_height == 0;
+    const bool sized = v.picture_width > 0 && v.picture_width <= PICTURE_MAX_SIDE && v.picture_height > 0 &&
+                       v.picture_height <= PICTURE_MAX_SIDE &&
+                       (u64)n == (u64)v.picture_width * (u64)v.picture_height * 4;
+    if (!s->error && !none && !sized) {
+        log_msg(1, "save state: FMV picture of %u bytes does not match its size %dx%d", (unsigned)n,
+                v.picture_width, v.picture_height);
+        s->error = 1;
+    }
+    if (s->error) {
+        free(v.picture);
+        v.picture = nullptr;
+        v.picture_width = v.picture_height = 0;
+    }
+}
+
+void sync_ring(state_stream* s) {
+    fmv_audio_channel& a = fmv_audio;
+    u32 m = (u32)fmv_ring_fill();
+    state_stream_bytes(s, &m, sizeof m);
+    if (!s->loading) {
+        const u32 tail = FMV_RING_FRAMES - (u32)a.ring_read;
+        const u32 first = m < tail ? m : tail;
+        if (first) state_stream_bytes(s, &a.ring[a.ring_read], (u64)first * sizeof(fmv_stereo));
+        if (m > first) state_stream_bytes(s, &a.ring[0], (u64)(m - first) * sizeof(fmv_stereo));
+        return;
+    }
+    a.ring_read = a.ring_write = 0;
+    if (s->error) return;
+    // The frames must be in the stream before any is taken; of a fill above
+    // the ring's room the oldest 352,799 frames are kept, the rest passed over.
+    if (!loaded_fits(s, "ring fill", m, bytes_left(s) / sizeof(fmv_stereo))) return;
+    const u32 kept = m < (u32)FMV_RING_FRAMES - 1 ? m : (u32)FMV_RING_FRAMES - 1;
+    state_stream_bytes(s, a.ring, (u64)kept * sizeof(fmv_stereo));
+    for (u32 left = m - kept; left > 0;) {
+        fmv_stereo dropped[256];
+        const u32 n = left < 256 ? left : 256;
+        state_stream_bytes(s, dropped, (u64)n * sizeof(fmv_stereo));
+        left -= n;
+    }
+    a.ring_write = (i32)kept;
+}
+
+void video_fields_sane(state_stream* s) {
+    const fmv_video_channel& v = fmv_video;
+    if (s->error) return;
+    if (!std::isfinite(v.picture_rate) || v.picture_rate < 0 || (v.ch.started && v.picture_rate <= 0)) {
+        log_msg(1, "save state: FMV picture rate %g is not a rate", v.picture_rate);
+        s->error = 1;
+        return;
+    }
+    (void)(flag_ok(s, "first picture seen", v.first_picture_seen) && flag_ok(s, "window shown", v.shown) &&
+           loaded_in_range(s, "background", v.background, 0, U24_MAX) &&
+           loaded_in_range(s, "info block", v.info_block, 0, U24_MAX));
+}
+
+void audio_fields_sane(state_stream* s) {
+    const fmv_audio_channel& a = fmv_audio;
+    if (s->error) return;
+    const i32 atten[4] = {a.atten_ll, a.atten_lr, a.atten_rr, a.atten_rl};
+    for (i32 v : atten)
+        if (!loaded_in_range(s, "attenuation", v, 0, 255)) return;
+    if (!std::isfinite(a.resample_phase) || a.resample_phase < 0 || a.resample_phase >= PHASE_MAX ||
+        !std::isfinite(a.last_left) || !std::isfinite(a.last_right)) {
+        log_msg(1, "save state: FMV resampler phase %g or last pair is not a value", a.resample_phase);
+        s->error = 1;
+    }
+}
+
+}  // namespace
+
+void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
+    u32 present = *bits ? 1 : 0;
+    state_stream_bytes(s, &present, sizeof present);
+    if (s->loading) {
+        bitbuf_destroy(*bits);
+        *bits = nullptr;
+        if (s->error || !flag_ok(s, "bit buffer present", present)) return;
+    }
+    if (!present) return;
+    bit_buffer stored{};
+    if (!s->loading) stored = **bits;
+    state_stream_bytes(s, &stored.capacity, sizeof stored.capacity);
+    state_stream_bytes(s, &stored.length, sizeof stored.length);
+    state_stream_bytes(s, &stored.read_pos, sizeof stored.read_pos);
+    state_stream_bytes(s, &stored.end_length, sizeof stored.end_length);
+    state_stream_bytes(s, &stored.discard_read, sizeof stored.discard_read);
+    state_stream_bytes(s, &stored.ended, sizeof stored.ended);
+    state_stream_bytes(s, &stored.mode, sizeof stored.mode);
+    if (!s->loading) {
+        state_stream_bytes(s, stored.bytes, stored.length);
+        return;
+    }
+    if (!bitbuf_fields_sane(s, stored)) return;
+    u64 capacity = stored.capacity > stored.length ? stored.capacity : stored.length;
+    if (capacity == 0) capacity = LOADED_BITBUF_MIN;
+    bit_buffer* b = bitbuf_create(capacity);
+    b->length = stored.length;
+    b->read_pos = stored.read_pos;
+    b->end_length = stored.end_length;
+    b->discard_read = stored.discard_read;
+    b->ended = stored.ended;
+    b->mode = stored.mode;
+    state_stream_bytes(s, b->bytes, b->length);
+    *bits = b;
+}
+
+void fmv_sync_channel(state_stream* s, fmv_channel* ch) {
+    state_stream_bytes(s, &ch->open, sizeof ch->open);
+    state_stream_bytes(s, &ch->playing, sizeof ch->playing);
+    state_stream_bytes(s, &ch->pcl_head, sizeof ch->pcl_head);
+    state_stream_bytes(s, &ch->status_addr, sizeof ch->status_addr);
+    state_stream_bytes(s, &ch->pid, sizeof ch->pid);
+    state_stream_bytes(s, &ch->event_mask, sizeof ch->event_mask);
+    state_stream_bytes(s, &ch->input_ended, sizeof ch->input_ended);
+    state_stream_bytes(s, &ch->started, sizeof ch->started);
+    state_stream_bytes(s, &ch->start_clock, sizeof ch->start_clock);
+    fmv_sync_bitbuf(s, &ch->bits);
+}
+
+void fmv_sync_state(state_stream* s) {
+    fmv_video_channel& v = fmv_video;
+    fmv_audio_channel& a = fmv_audio;
+    if (s->loading) {
+        // The decoders read from the buffers that the load replaces: both go
+        // first, and their transfers make new ones when the state has them.
+        mpv_destroy(v.decoder);
+        v.decoder = nullptr;
+        mpa_destroy(a.decoder);
+        a.decoder = nullptr;
+    }
+    fmv_sync_channel(s, &v.ch);
+    if (s->loading) channel_sane(s, "video", &v.ch);
+    fmv_sync_video_decoder(s, &v.decoder, v.ch.bits);
+    state_stream_bytes(s, &v.picture_rate, sizeof v.picture_rate);
+    state_stream_bytes(s, &v.pictures, sizeof v.pictures);
+    state_stream_bytes(s, &v.first_picture_seen, sizeof v.first_picture_seen);
+    state_stream_bytes(s, &v.shown, sizeof v.shown);
+    state_stream_bytes(s, &v.dest_x, sizeof v.dest_x);
+    state_stream_bytes(s, &v.dest_y, sizeof v.dest_y);
+    state_stream_bytes(s, &v.src_x, sizeof v.src_x);
+    state_stream_bytes(s, &v.src_y, sizeof v.src_y);
+    state_stream_bytes(s, &v.src_width, sizeof v.src_width);
+    state_stream_bytes(s, &v.src_rows, sizeof v.src_rows);
+    state_stream_bytes(s, &v.background, sizeof v.background);
+    state_stream_bytes(s, &v.info_block, sizeof v.info_block);
+    state_stream_bytes(s, &v.picture_width, sizeof v.picture_width);
+    state_stream_bytes(s, &v.picture_height, sizeof v.picture_height);
+    if (s->loading) video_fields_sane(s);
+    sync_picture(s);
+    if (s->loading) v.plane_dirty = 1;
+
+    fmv_sync_channel(s, &a.ch);
+    if (s->loading) channel_sane(s, "audio", &a.ch);
+    fmv_sync_audio_decoder(s, &a.decoder, a.ch.bits);
+    state_stream_bytes(s, &a.sync_path, sizeof a.sync_path);
+    i32 atten[4] = {a.atten_ll, a.atten_lr, a.atten_rr, a.atten_rl};
+    state_stream_bytes(s, atten, sizeof atten);
+    state_stream_bytes(s, &a.resample_phase, sizeof a.resample_phase);
+    float last[2] = {a.last_left, a.last_right};
+    state_stream_bytes(s, last, sizeof last);
+    if (s->loading) {
+        a.atten_ll = atten[0];
+        a.atten_lr = atten[1];
+        a.atten_rr = atten[2];
+        a.atten_rl = atten[3];
+        a.last_left = last[0];
+        a.last_right = last[1];
+        audio_fields_sane(s);
+    }
+    sync_ring(s);
+    state_stream_bytes(s, &fmv_mv_path, sizeof fmv_mv_path);
+    if (!s->loading || !s->error) return;
+    // A refused state leaves nothing running on half-loaded records.
+    fmv_video_stop();
+    fmv_audio_stop();
+    a.atten_ll = a.atten_rr = 0;
+    a.atten_lr = a.atten_rl = 128;
+    a.resample_phase = 0;
+    a.last_left = a.last_right = 0;
+}

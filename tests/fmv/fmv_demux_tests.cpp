@@ -1,0 +1,254 @@
+// The program-stream parse (both pack forms, stuffing, the STD field, time
+// stamps, wrong stream ids, cut headers and packets, end codes), the chain
+// test on chains and rings of PCLs, the intake of a full PCL and the end
+// of a channel's input when the CD play stops.
+#include <cstring>
+
+#include "tests/core/param_name.h"
+#include "tests/disc/disc_fixture.h"
+#include "tests/fmv/fmv_test_support.h"
+
+namespace {
+
+using bytes = std::vector<u8>;
+
+struct demux_case {
+    const char* what;
+    bytes data;
+    u8 stream;
+    bytes appended;
+    int end;
+};
+
+const bytes PAYLOAD = {0xA1, 0xA2, 0xA3, 0xA4};
+
+bytes raw_packet(u8 stream, const bytes& body) {
+    bytes out = {0, 0, 1, stream, (u8)(body.size() >> 8), (u8)body.size()};
+    return out + body;
+}
+
+const demux_case demux_cases[] = {
+    {"packet with no time stamps", ps_packet(0xE0, PAYLOAD), 0xE0, PAYLOAD, 0},
+    {"first form pack header advances 12", ps_pack_header() + ps_packet(0xE0, PAYLOAD), 0xE0, PAYLOAD, 0},
+    {"second form pack header with stuffing length 2 advances 16",
+     bytes{0, 0, 1, 0xBA, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0xFA, 0xFF, 0xFF} + ps_packet(0xE0, PAYLOAD), 0xE0,
+     PAYLOAD, 0},
+    {"stuffing STD field and PTS are skipped",
+     raw_packet(0xE0, bytes(10, 0xFF) + bytes{0x7F, 0xFF, 0x21, 1, 1, 1, 1} + PAYLOAD), 0xE0, PAYLOAD, 0},
+    {"PTS and DTS are skipped", raw_packet(0xC0, bytes{0x31, 1, 1, 1, 1, 0x11, 1, 1, 1, 1} + PAYLOAD), 0xC0, PAYLOAD,
+     0},
+    {"another first byte stays payload", raw_packet(0xE0, bytes{0x85} + PAYLOAD), 0xE0, bytes{0x85} + PAYLOAD, 0},
+    {"video packet in the audio parse is passed over",
+     ps_packet(0xE0, PAYLOAD) + ps_packet(0xC0, bytes{7, 8}), 0xC0, bytes{7, 8}, 0},
+    {"system header and padding are passed over",
+     raw_packet(0xBB, bytes(12, 0x80)) + raw_packet(0xBE, bytes(30, 0xFF)) + ps_packet(0xE0, PAYLOAD), 0xE0, PAYLOAD,
+     0},
+    {"end code ends the parse and what follows is ignored", ps_packet(0xE0, PAYLOAD) + ps_end_code() +
+                                                                ps_packet(0xE0, bytes{9}),
+     0xE0, PAYLOAD, 1},
+    {"end code first appends nothing", ps_end_code() + ps_packet(0xE0, PAYLOAD), 0xE0, {}, 1},
+    {"bytes that are no start code stop the parse", ps_packet(0xE0, PAYLOAD) + bytes{0, 0, 2, 0xE0} +
+                                                        ps_packet(0xE0, bytes{9}),
+     0xE0, PAYLOAD, 0},
+    {"packet cut by the end gives what lies in the data",
+     bytes{0, 0, 1, 0xE0, 0x00, 0x40, 0x0F, 0xA1, 0xA2}, 0xE0, bytes{0xA1, 0xA2}, 0},
+    {"packet header cut short ends the parse", bytes{0, 0, 1, 0xE0, 0x00}, 0xE0, {}, 0},
+    {"pack header cut after its start code", bytes{0, 0, 1, 0xBA}, 0xE0, {}, 0},
+    {"second form pack header cut before its stuffing length", bytes{0, 0, 1, 0xBA, 0x44, 0, 0, 0, 0}, 0xE0, {}, 0},
+    {"stuffing only appends nothing", raw_packet(0xE0, bytes(5, 0xFF)), 0xE0, {}, 0},
+    {"STD field reaching the packet end appends nothing", raw_packet(0xE0, bytes{0xFF, 0x7F, 0xFF}), 0xE0, {}, 0},
+    {"time stamp reaching the packet end appends nothing", raw_packet(0xE0, bytes{0x21, 1, 1, 1, 1}), 0xE0, {}, 0},
+    {"time stamp cut by the data end appends nothing", bytes{0, 0, 1, 0xE0, 0, 20, 0x31, 1, 1}, 0xE0, {}, 0},
+    {"two packets of the stream are joined", ps_packet(0xE0, PAYLOAD) + ps_pack_header() + ps_packet(0xE0, bytes{5}),
+     0xE0, PAYLOAD + bytes{5}, 0},
+    {"fewer than four bytes are left alone", ps_packet(0xE0, PAYLOAD) + bytes{0, 0, 1}, 0xE0, PAYLOAD, 0},
+};
+
+class fmv_demux_table : public ::testing::TestWithParam<demux_case> {};
+
+TEST_P(fmv_demux_table, appends_the_streams_payload_only) {
+    const demux_case& c = GetParam();
+    bit_buffer* b = bitbuf_create(16);
+    // The parse gets a block of exactly the data's size, so a read past it
+    // is a sanitizer report.
+    std::vector<u8> block(c.data);
+    const u8* data = block.empty() ? nullptr : block.data();
+    EXPECT_EQ(mpeg_demux_packets(data, block.size(), c.stream, b), c.end);
+    EXPECT_EQ(bytes(b->bytes, b->bytes + b->length), c.appended);
+    bitbuf_destroy(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, fmv_demux_table, ::testing::ValuesIn(demux_cases),
+                         [](const ::testing::TestParamInfo<demux_case>& info) { return param_name(info.param.what); });
+
+// Every cut of a stream of all packet kinds parses inside its bytes.
+TEST(fmv_demux, every_cut_of_a_stream_stays_inside_the_data) {
+    const bytes whole = bytes{0, 0, 1, 0xBA, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 1, 2, 3} +
+                        raw_packet(0xBB, bytes(6, 0x80)) +
+                        raw_packet(0xE0, bytes{0xFF, 0xFF, 0x40, 0x10, 0x31, 1, 1, 1, 1, 0x11, 1, 1, 1, 1} + PAYLOAD) +
+                        ps_pack_header() + ps_packet(0xC0, PAYLOAD) + ps_end_code();
+    for (size_t n = 0; n <= whole.size(); n++) {
+        bytes cut(whole.begin(), whole.begin() + (long)n);
+        bit_buffer* b = bitbuf_create(16);
+        const int end = mpeg_demux_packets(cut.empty() ? nullptr : cut.data(), n, 0xE0, b);
+        EXPECT_EQ(end, n == whole.size() ? 1 : 0) << n;
+        EXPECT_LE(b->length, PAYLOAD.size()) << n;
+        bitbuf_destroy(b);
+    }
+}
+
+using fmv_intake = fmv_test;
+
+// A chain of n PCLs from 0x10000, 0x40 apart; the last one's nxt is given.
+void chain(int n, u32 last_next) {
+    for (int i = 0; i < n; i++) {
+        const u32 at = 0x10000 + 0x40 * (u32)i;
+        m68k_write32(at + 6, i + 1 < n ? at + 0x40 : last_next);
+    }
+}
+
+TEST_F(fmv_intake, chain_test_examines_at_most_64_lists) {
+    chain(70, 0);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x10000), 1);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x10000 + 63 * 0x40), 1);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x10000 + 64 * 0x40), 0);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x20000), 0);
+    EXPECT_EQ(pcl_chain_contains(0, 0x10000), 0);
+}
+
+TEST_F(fmv_intake, chain_test_stops_where_a_ring_comes_back) {
+    chain(3, 0x10000);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x10080), 1);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x100C0), 0);
+    // A ring that does not come back to the head ends at the limit.
+    chain(3, 0x10040);
+    EXPECT_EQ(pcl_chain_contains(0x10000, 0x30000), 0);
+}
+
+TEST_F(fmv_intake, full_pcl_of_the_video_chain_is_parsed_and_emptied) {
+    put_pcl(0x10000, 0x10040, 0x20000, ps_pack_header() + ps_packet(0xE0, PAYLOAD) + ps_packet(0xC0, bytes{1}));
+    m68k_write8(0x10001, 0x5A);
+    mv_play(0x10000);
+    ma_play(0x10000);  // on both chains: video takes it
+    fmv_take_pcl(0x10000);
+    EXPECT_EQ(bytes(fmv_video.ch.bits->bytes, fmv_video.ch.bits->bytes + fmv_video.ch.bits->length), PAYLOAD);
+    EXPECT_EQ(fmv_audio.ch.bits->length, 0u);
+    EXPECT_EQ(m68k_read8(0x10000), 0);
+    EXPECT_EQ(m68k_read32(0x10018), 0u);
+    EXPECT_EQ(m68k_read8(0x10001), 0x5A);
+    EXPECT_EQ(m68k_read32(0x1000A), 0x20000u);
+    EXPECT_EQ(m68k_read32(0x10006), 0x10040u);
+    EXPECT_EQ(fmv_video.ch.input_ended, 0);
+}
+
+TEST_F(fmv_intake, pcl_of_the_audio_chain_gives_the_audio_stream) {
+    put_pcl(0x10040, 0, 0x20000, ps_packet(0xE0, PAYLOAD) + ps_packet(0xC0, bytes{1, 2}));
+    mv_play(0x10000);
+    ma_play(0x10040);
+    fmv_take_pcl(0x10040);
+    EXPECT_EQ(fmv_audio.ch.bits->length, 2u);
+    EXPECT_EQ(fmv_video.ch.bits->length, 0u);
+}
+
+TEST_F(fmv_intake, pcl_of_no_playing_channel_stays_full) {
+    put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, PAYLOAD));
+    mv_play(0x10040);
+    fmv_take_pcl(0x10000);
+    EXPECT_EQ(m68k_read8(0x10000), 1);
+    EXPECT_EQ(m68k_read32(0x10018), (u32)ps_packet(0xE0, PAYLOAD).size());
+    // A stopped channel takes nothing either.
+    mv_play(0x10000);
+    fmv_setstat(0, 0x110);
+    fmv_take_pcl(0x10000);
+    EXPECT_EQ(m68k_read8(0x10000), 1);
+}
+
+TEST_F(fmv_intake, pcl_past_the_64th_of_a_chain_stays_full) {
+    chain(70, 0);
+    put_pcl(0x10000 + 63 * 0x40, 0x10000 + 64 * 0x40, 0x20000, ps_packet(0xE0, PAYLOAD));
+    put_pcl(0x10000 + 64 * 0x40, 0x10000 + 65 * 0x40, 0x21000, ps_packet(0xE0, PAYLOAD));
+    mv_play(0x10000);
+    fmv_take_pcl(0x10000 + 63 * 0x40);
+    fmv_take_pcl(0x10000 + 64 * 0x40);
+    EXPECT_EQ(m68k_read8(0x10000 + 63 * 0x40), 0);
+    EXPECT_EQ(m68k_read8(0x10000 + 64 * 0x40), 1);
+    EXPECT_EQ(fmv_video.ch.bits->length, PAYLOAD.size());
+}
+
+TEST_F(fmv_intake, end_code_ends_the_input_and_marks_the_buffer) {
+    put_pcl(0x10000, 0, 0x20000, ps_end_code());
+    mv_play(0x10000);
+    feed(fmv_video.ch, {1, 2, 3});
+    log_level = 2;
+    log_capture log;
+    fmv_take_pcl(0x10000);
+    EXPECT_EQ(fmv_video.ch.input_ended, 1);
+    EXPECT_EQ(fmv_video.ch.bits->end_length, 3u);
+    EXPECT_EQ(fmv_video.ch.bits->length, 3u);
+    EXPECT_TRUE(log.has("fmv: end code in video stream"));
+    EXPECT_EQ(m68k_read8(0x10000), 0);
+}
+
+TEST_F(fmv_intake, pcl_is_emptied_when_its_parse_stops_early_or_has_nothing) {
+    const struct {
+        const char* what;
+        u32 buf;
+        bytes data;
+    } cases[] = {{"garbage", 0x20000, bytes{1, 2, 3, 4, 5, 6}}, {"no count", 0x20000, {}}, {"no buffer", 0, {}}};
+    for (const auto& c : cases) {
+        put_pcl(0x10000, 0, c.buf ? c.buf : 0x20000, c.data);
+        m68k_write32(0x1000A, c.buf);
+        if (!c.buf) m68k_write32(0x10018, 40);
+        mv_play(0x10000);
+        fmv_take_pcl(0x10000);
+        EXPECT_EQ(m68k_read8(0x10000), 0) << c.what;
+        EXPECT_EQ(m68k_read32(0x10018), 0u) << c.what;
+        EXPECT_EQ(fmv_video.ch.bits->length, 0u) << c.what;
+    }
+}
+
+TEST_F(fmv_intake, wild_byte_count_is_capped_and_copied_with_wrapping_addresses) {
+    // The buffer at the top of memory runs on at address 0; the count
+    // claims 4 GiB.
+    const bytes data = ps_packet(0xE0, PAYLOAD);
+    put_pcl(0x10000, 0, 0xFFFFFC, data);
+    for (size_t i = 0; i < data.size(); i++) m68k_write8((u32)((0xFFFFFC + i) & 0xFFFFFF), data[i]);
+    m68k_write32(0x10018, 0xFFFFFFFF);
+    mv_play(0x10000);
+    log_capture log;
+    fmv_take_pcl(0x10000);
+    EXPECT_EQ(bytes(fmv_video.ch.bits->bytes, fmv_video.ch.bits->bytes + fmv_video.ch.bits->length), PAYLOAD);
+    EXPECT_EQ(log.count("fmv: PCL 010000 holds 4294967295 bytes"), 1u);
+    EXPECT_EQ(m68k_read32(0x10018), 0u);
+}
+
+TEST_F(fmv_intake, cd_play_stop_ends_only_playing_channels) {
+    ma_play(0x10000);
+    feed(fmv_audio.ch, {1, 2});
+    log_level = 2;
+    log_capture log;
+    fmv_cd_play_stopped();
+    EXPECT_EQ(fmv_audio.ch.input_ended, 1);
+    EXPECT_EQ(fmv_audio.ch.bits->end_length, 2u);
+    EXPECT_EQ(fmv_video.ch.input_ended, 0);
+    EXPECT_TRUE(log.has("fmv: CD play stopped, audio input ended"));
+    EXPECT_EQ(log.count("fmv: CD play stopped, video"), 0u);
+}
+
+// A second CD play for the same MPEG play: its first write clears the end
+// mark; its stop must set the mark again at the new length.
+TEST_F(fmv_intake, every_cd_play_stop_marks_the_end_again) {
+    mv_play(0x10000);
+    feed(fmv_video.ch, {1, 2, 3});
+    fmv_cd_play_stopped();
+    EXPECT_EQ(fmv_video.ch.bits->end_length, 3u);
+    feed(fmv_video.ch, {4, 5});
+    EXPECT_EQ(fmv_video.ch.bits->end_length, 0u);
+    log_level = 2;
+    log_capture log;
+    fmv_cd_play_stopped();
+    EXPECT_EQ(fmv_video.ch.bits->end_length, 5u);
+    EXPECT_EQ(log.count("fmv: CD play stopped"), 0u);  // the input had ended already
+}
+
+}  // namespace

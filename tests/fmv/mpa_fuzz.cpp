@@ -1,0 +1,94 @@
+// libFuzzer target for the Layer II decoder. The first byte picks how the
+// rest is fed: bits 0-5 the piece size of the writes into the bit buffer,
+// bit 6 a save and load of the decoder after every frame (the loaded one
+// must save the same bytes), bit 7 a saved decoder first (a 16-bit length,
+// then that many bytes for the loader) before the stream.
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/core.h"
+#include "fmv/bitbuf.h"
+#include "fmv/mpa.h"
+#include "state/state.h"
+
+// The decoder's only outside calls, without the rest of the core.
+void log_msg(i32, const char*, ...) {}
+void fatal_error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    abort();
+}
+
+namespace {
+
+std::vector<u8> save(mpa_decoder* d) {
+    state_stream s{};
+    state_stream_reset(&s, 0, 0);
+    fmv_sync_audio_decoder(&s, &d, d ? d->bits : nullptr);
+    std::vector<u8> bytes(s.data, s.data + s.size);
+    free(s.data);
+    return bytes;
+}
+
+int load(std::vector<u8> bytes, mpa_decoder** slot, bit_buffer* bits) {
+    state_stream s{};
+    s.data = bytes.data();
+    s.size = bytes.size();
+    s.capacity = bytes.size();
+    state_stream_reset(&s, 1, 0);
+    fmv_sync_audio_decoder(&s, slot, bits);
+    return s.error;
+}
+
+void check_frame(const mpa_frame* f, const bit_buffer* bits) {
+    if (f->count != 1152 || bits->read_pos > 8 * bits->length) abort();
+    for (int i = 0; i < 2 * 1152; i++)
+        if (!std::isfinite(f->samples[i])) abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    u8 flags = data[0];
+    data++, size--;
+    bit_buffer* bits = bitbuf_create(64);
+    mpa_decoder* d = nullptr;
+    if ((flags & 0x80) && size >= 2) {
+        size_t n = data[0] | (size_t)data[1] << 8;
+        data += 2, size -= 2;
+        if (n > size) n = size;
+        // A saved decoder reads from the stream's buffer, given here empty.
+        load(std::vector<u8>(data, data + n), &d, bits);
+        data += n, size -= n;
+    }
+    if (!d) d = mpa_create(bits, 0);
+    size_t piece = 1 + (size_t)(flags & 0x3F) * 41;
+    for (size_t at = 0; at < size; at += piece) {
+        bitbuf_write(bits, data + at, size - at < piece ? size - at : piece);
+        if (at + piece >= size) bits->end_length = bits->length;
+        for (int frames = 0; frames < 64; frames++) {
+            const mpa_frame* f = mpa_decode(d);
+            if (!f) break;
+            check_frame(f, bits);
+            if (flags & 0x40) {
+                std::vector<u8> saved = save(d);
+                mpa_decoder* again = nullptr;
+                if (load(saved, &again, bits) != 0 || !again || save(again) != saved) abort();
+                mpa_destroy(d);
+                d = again;
+            }
+        }
+    }
+    mpa_decode(d);
+    mpa_destroy(d);
+    bitbuf_destroy(bits);
+    return 0;
+}

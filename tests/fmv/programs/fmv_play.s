@@ -1,0 +1,290 @@
+| Full-motion video as a game plays it: the boot module shows a display
+| whose planes are off and whose image coding asks for the FMV plane behind
+| them (icm bit 18), opens /mv and /ma, asks for the three events of the
+| play (first picture, end of video, end of audio) as signals of base
+| 0x8800, starts MV_Play and MA_Play (the sound waiting for the /mv path)
+| on two rings of two play control lists, shows the picture window at
+| (200, 80), and starts SS_Play on the real-time file STREAM.RTF, whose
+| MPEG program stream lies in video sectors on channel 1 and audio
+| sectors on channel 2. The intercept handler writes one console line per
+| event signal:
+|   "fmv disc: first picture", "fmv disc: video ended",
+|   "fmv disc: audio ended";
+| once all three have come, the main loop writes the picture size from the
+| info block ("fmv disc: info <width x 2> <height x 2>") and sleeps until
+| the run's field limit.
+    .include "demo.inc"
+    .equ F_SRqMem, 0x28
+    .equ I_GetStt, 0x8D
+    .equ I_SetStt, 0x8E
+    .equ SS_PLAY, 0x2D
+    .equ SS_DC, 0x56
+    .equ DC_CrFCT, 0
+    .equ DC_WrFCT, 2
+    .equ DC_Exec, 14
+
+    .equ MV_OPEN, 0x130
+    .equ MV_INFO, 0x131
+    .equ MV_PLAY, 0x10E
+    .equ MV_POSITION, 0x10F
+    .equ MV_SHOW, 0x112
+    .equ MV_EVENTS, 0x113
+    .equ MA_OPEN, 0x138
+    .equ MA_PLAY, 0x124
+    .equ MA_EVENTS, 0x126
+
+    .equ VIDEO_CHANNEL, 1
+    .equ AUDIO_CHANNEL, 2
+    .equ SIG_FIRST, 0x8802
+    .equ SIG_VIDEO_END, 0x8810
+    .equ SIG_AUDIO_END, 0x8808
+    .equ SECTOR, 2324
+    .equ PCL_SIZE, 28
+
+| PCB fields.
+    .equ PCB_STATUS, 0
+    .equ PCB_SIG, 2
+    .equ PCB_REC, 4
+    .equ PCB_CHAN, 8
+    .equ PCB_ACHAN, 12
+    .equ PCB_VIDEO, 14
+    .equ PCB_AUDIO, 18
+    .equ PCB_DATA, 22
+| PCL fields.
+    .equ PCL_CTRL, 0
+    .equ PCL_SIG, 4
+    .equ PCL_NXT, 6
+    .equ PCL_BUF, 10
+    .equ PCL_SZ, 14
+    .equ PCL_CNT, 24
+
+| Static data, after demo.inc's.
+    .equ VPATH, -0x7D00
+    .equ MVPATH, -0x7CFC
+    .equ MAPATH, -0x7CF8
+    .equ CDPATH, -0x7CF4
+    .equ SEEN, -0x7CF0              | bit 0 first picture, 1 video end, 2 audio end
+    .equ VSTATUS, -0x7CEC           | the plays' status words
+    .equ ASTATUS, -0x7CEA
+    .equ PCB, -0x7CC0               | 26 bytes
+    .equ PCLS, -0x7C80              | four PCLs: video 0 and 1, audio 2 and 3
+    .equ VCIL, -0x7C00              | 32 PCL addresses
+    .equ ACIL, -0x7B80              | 16 PCL addresses
+    .text
+start:
+    clr.l SEEN(a6)
+    lea handler(pc), a0
+    os9 F_Icpt
+    ok 1
+
+    lea vid_name(pc), a0            | the display: planes off, FMV behind
+    moveq #3, d0
+    os9 I_Open
+    ok 2
+    move.l d0, VPATH(a6)
+    moveq #0, d3
+    moveq #(fct_end-fct)/4, d4
+    moveq #0, d5
+    moveq #DC_CrFCT, d2
+    bsr.w dc_call
+    ok 3
+    move.l d0, d3
+    move.l d0, d7
+    moveq #0, d4
+    moveq #(fct_end-fct)/4, d5
+    lea fct(pc), a0
+    moveq #DC_WrFCT, d2
+    bsr.w dc_call
+    ok 4
+    move.l d7, d3
+    moveq #0, d4
+    moveq #DC_Exec, d2
+    bsr.w dc_call
+    ok 5
+
+    lea mv_name(pc), a0
+    moveq #3, d0
+    os9 I_Open
+    ok 6
+    move.l d0, MVPATH(a6)
+    move.l #MV_OPEN, d1
+    os9 I_GetStt
+    ok 7
+    lea ma_name(pc), a0
+    moveq #3, d0
+    os9 I_Open
+    ok 8
+    move.l d0, MAPATH(a6)
+    move.l #MA_OPEN, d1
+    os9 I_GetStt
+    ok 9
+    lea stream_name(pc), a0
+    moveq #1, d0
+    os9 I_Open
+    ok 10
+    move.l d0, CDPATH(a6)
+
+    move.l #4*SECTOR, d0            | the lists' buffers
+    os9 F_SRqMem
+    ok 11
+    lea PCLS(a6), a0                | PCL i: buffer i, next i ^ 1
+    moveq #0, d2
+1:  clr.l PCL_CTRL(a0)
+    clr.w PCL_SIG(a0)
+    move.l d2, d0
+    eor.w #1, d0
+    mulu #PCL_SIZE, d0
+    lea PCLS(a6), a1
+    add.l d0, a1
+    move.l a1, PCL_NXT(a0)
+    move.l a2, PCL_BUF(a0)
+    move.l #1, PCL_SZ(a0)
+    clr.l 18(a0)
+    clr.w 22(a0)
+    clr.l PCL_CNT(a0)
+    lea SECTOR(a2), a2
+    lea PCL_SIZE(a0), a0
+    addq.w #1, d2
+    cmp.w #4, d2
+    bne.s 1b
+    lea VCIL(a6), a0                | both CILs empty but their channel
+    moveq #32+16-1, d1
+2:  clr.l (a0)+
+    dbra d1, 2b
+    lea PCLS(a6), a0
+    move.l a0, VCIL+4*VIDEO_CHANNEL(a6)
+    lea 2*PCL_SIZE(a0), a0
+    move.l a0, ACIL+4*AUDIO_CHANNEL(a6)
+
+    move.l MVPATH(a6), d0           | the video: events, play, window
+    move.l #MV_EVENTS, d1
+    move.l #0x8812, d3
+    os9 I_SetStt
+    ok 12
+    move.l #MV_PLAY, d1
+    lea PCLS(a6), a1
+    lea VSTATUS(a6), a4
+    move.w #0xFFFF, (a4)
+    os9 I_SetStt
+    ok 13
+    move.l #MV_POSITION, d1
+    move.l #(200<<16)+80, d3
+    os9 I_SetStt
+    ok 14
+    move.l #MV_SHOW, d1
+    os9 I_SetStt
+    ok 15
+    move.l MAPATH(a6), d0           | the sound, waiting for the video
+    move.l #MA_EVENTS, d1
+    move.l #0x8808, d3
+    os9 I_SetStt
+    ok 16
+    move.l #MA_PLAY, d1
+    lea PCLS+2*PCL_SIZE(a6), a1
+    lea ASTATUS(a6), a4
+    move.w #0xFFFF, (a4)
+    move.l MVPATH(a6), d6
+    os9 I_SetStt
+    ok 17
+    eq #0, VSTATUS(a6), 18          | both plays cleared their status words
+
+    lea PCB(a6), a0
+    clr.w PCB_STATUS(a0)
+    clr.w PCB_SIG(a0)
+    move.l #1000, PCB_REC(a0)
+    move.l #(1<<VIDEO_CHANNEL)+(1<<AUDIO_CHANNEL), PCB_CHAN(a0)
+    clr.w PCB_ACHAN(a0)             | MPEG audio goes to the list, not to ADPCM
+    lea VCIL(a6), a1
+    move.l a1, PCB_VIDEO(a0)
+    lea ACIL(a6), a1
+    move.l a1, PCB_AUDIO(a0)
+    clr.l PCB_DATA(a0)
+    say start_text
+    move.l CDPATH(a6), d0
+    move.l #SS_PLAY, d1
+    lea PCB(a6), a0
+    os9 I_SetStt
+    ok 19
+
+| Sleeps until all three events have come; signals are taken only at the
+| scheduler's points, so none falls between the test and the sleep.
+wait:
+    cmp.l #7, SEEN(a6)
+    beq.s done
+    moveq #0, d0
+    os9 F_Sleep
+    bra.s wait
+
+done:
+    move.l MVPATH(a6), d0
+    move.l #MV_INFO, d1
+    os9 I_GetStt
+    ok 20
+    move.l a0, a2
+    lea LINE(a6), a1
+    lea info_text(pc), a0
+    bsr.w put_text
+    moveq #0, d0
+    move.w 18(a2), d0
+    bsr.w put_dec
+    move.b #0x20, (a1)+
+    move.w 20(a2), d0
+    bsr.w put_dec
+    bsr.w line_end
+4:  moveq #0, d0
+    os9 F_Sleep
+    bra.s 4b
+
+| One console line per event signal (D1); every register comes back with
+| F$RTE.
+handler:
+    lea first_text(pc), a0
+    moveq #1, d2
+    cmp.w #SIG_FIRST, d1
+    beq.s 1f
+    lea video_text(pc), a0
+    moveq #2, d2
+    cmp.w #SIG_VIDEO_END, d1
+    beq.s 1f
+    lea audio_text(pc), a0
+    moveq #4, d2
+    cmp.w #SIG_AUDIO_END, d1
+    bne.s 9f
+1:  or.l d2, SEEN(a6)
+    bsr.w say_text
+9:  os9 F_RTE
+
+| D2.w the function on the display path; the carry tells the answer.
+dc_call:
+    move.l VPATH(a6), d0
+    move.l #SS_DC, d1
+    os9 I_SetStt
+    rts
+
+    demo_routines
+
+fct:
+    .long 0xC0040000                | planes off, the FMV plane behind
+    .long 0xC1800808
+    .long 0xD8000001                | backdrop blue
+fct_end:
+
+vid_name:
+    .asciz "/vid"
+mv_name:
+    .asciz "/mv"
+ma_name:
+    .asciz "/ma"
+stream_name:
+    .asciz "STREAM.RTF"
+start_text:
+    .asciz "fmv disc: playing"
+first_text:
+    .asciz "fmv disc: first picture"
+video_text:
+    .asciz "fmv disc: video ended"
+audio_text:
+    .asciz "fmv disc: audio ended"
+info_text:
+    .asciz "fmv disc: info "
+    .even

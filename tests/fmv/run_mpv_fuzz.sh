@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs the video decoder's fuzz target for a bounded time on reference
+# streams that ffmpeg makes now (none when it is missing):
+#   run_mpv_fuzz.sh FUZZER WORK_FOLDER SECONDS
+set -eu
+fuzzer=$1 work=$2 seconds=$3
+rm -rf "$work"
+mkdir -p "$work/corpus" "$work/artifacts"
+if ffmpeg -version > /dev/null 2>&1; then
+  n=0
+  for spec in "testsrc=size=48x32:rate=25|-g 6 -bf 2" "testsrc=size=64x48:rate=25|-g 1" \
+              "mandelbrot=size=80x64:rate=25|-g 4 -bf 1" "smptebars=size=96x32:rate=25|-g 8 -bf 2" \
+              "testsrc=size=176x120:rate=25|-g 3 -bf 2 -intra_matrix 8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63,64,65,66,67,68,69,70,71"; do
+    source=${spec%%|*} options=${spec#*|}
+    n=$((n + 1))
+    # Two leading bytes: the piece size and the save pattern.
+    printf '\220\041' > "$work/corpus/seed_$n.m1v"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "$source" -frames:v 8 -pix_fmt yuv420p \
+      -c:v mpeg1video $options -q:v 6 -f mpeg1video - >> "$work/corpus/seed_$n.m1v"
+  done
+fi
+exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
+  -artifact_prefix="$work/artifacts/" "$work/corpus"
