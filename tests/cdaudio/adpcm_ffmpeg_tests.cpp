@@ -23,30 +23,13 @@
 
 #include "tests/cdaudio/adpcm_test_support.h"
 #include "tests/core/param_name.h"
+#include "tests/host_files.h"
 
 namespace {
 
 bool have_ffmpeg() {
-    static const bool found = system("ffmpeg -version > /dev/null 2>&1") == 0;
+    static const bool found = host_command_works("ffmpeg -version");
     return found;
-}
-
-bool write_file(const std::string& path, const std::vector<u8>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-std::vector<u8> read_file(const std::string& path) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
 }
 
 // ffmpeg's samples of the raw sectors, interleaved in stereo; empty when it
@@ -55,12 +38,12 @@ std::vector<u8> read_file(const std::string& path) {
 std::vector<i16> ffmpeg_decode(const std::vector<u8>& raw, const std::string& name, std::string* log) {
     std::string base = testing::TempDir() + "adpcm_" + name + "_" + std::to_string(getpid());
     std::string in = base + ".xa", out = base + ".s16", messages = base + ".log";
-    if (!write_file(in, raw)) return {};
+    if (!host_file_write(in, raw)) return {};
     std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f psxstr -i '" + in +
                           "' -f s16le -c:a pcm_s16le '" + out + "' 2> '" + messages + "'";
     int status = system(command.c_str());
-    std::vector<u8> bytes = status == 0 ? read_file(out) : std::vector<u8>{};
-    std::vector<u8> text = read_file(messages);
+    std::vector<u8> bytes = status == 0 ? host_file_read(out) : std::vector<u8>{};
+    std::vector<u8> text = host_file_read(messages);
     log->assign(text.begin(), text.end());
     remove(in.c_str());
     remove(out.c_str());

@@ -3,7 +3,6 @@
 // fuzzer spends its bytes on the label, the path table and the directories.
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +11,6 @@
 
 #include "core/core.h"
 #include "disc/disc.h"
-
-// The reader's only outside calls, without the rest of the core.
-void log_msg(i32, const char*, ...) {}
-void fatal_error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    abort();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {

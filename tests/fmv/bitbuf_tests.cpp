@@ -5,22 +5,8 @@
 
 #include <vector>
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-
-#include "core/core.h"
 #include "fmv/bitbuf.h"
 #include "tests/core/param_name.h"
-
-// The buffer's only call into the core: running out of host memory.
-void fatal_error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    abort();
-}
 
 namespace {
 

@@ -6,7 +6,6 @@
 // PCL's data in 68000 memory. After each PCL both channels' buffers are
 // read out as a decoder would, and the PCL must be empty when a playing
 // channel took it. No more bytes may be appended than the count names.
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,21 +14,13 @@
 #include "core/core.h"
 #include "fmv/fmv_internal.h"
 
-// The intake's only outside calls and records, without the rest of the
-// machine.
+// The intake's records and the 68000 memory, without the rest of the
+// machine; the log is tests/log_stand_in.cpp.
 u8* m68k_memory;
 i32 log_level = 1;
 fmv_video_channel fmv_video;
 fmv_audio_channel fmv_audio;
 i32 fmv_mv_path = -1;
-void log_msg(i32, const char*, ...) {}
-void fatal_error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    abort();
-}
 
 namespace {
 

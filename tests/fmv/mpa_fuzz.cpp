@@ -4,7 +4,6 @@
 // must save the same bytes), bit 7 a saved decoder first (a 16-bit length,
 // then that many bytes for the loader) before the stream.
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +14,6 @@
 #include "fmv/bitbuf.h"
 #include "fmv/mpa.h"
 #include "state/state.h"
-
-// The decoder's only outside calls, without the rest of the core.
-void log_msg(i32, const char*, ...) {}
-void fatal_error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    abort();
-}
 
 namespace {
 

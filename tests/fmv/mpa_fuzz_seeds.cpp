@@ -12,6 +12,7 @@
 #include "fmv/bitbuf.h"
 #include "state/state.h"
 #include "tests/fmv/mpa_test_support.h"
+#include "tests/host_files.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     std::string corpus = argv[1];
     int written = 0;
     for (int i = 2; i < argc; i++) {
-        std::vector<u8> stream = mpa_test_read_file(argv[i]);
+        std::vector<u8> stream = host_file_read(argv[i]);
         if (stream.size() > 4096) stream.resize(4096);
         if (stream.empty()) continue;
         auto seed = [&](u8 flags, const std::vector<u8>& body) {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
             bytes[0] = flags;
             std::copy(body.begin(), body.end(), bytes.begin() + 1);
             std::string path = corpus + "/seed_" + std::to_string(written++);
-            if (!mpa_test_write_file(path, bytes)) exit(1);
+            if (!host_file_write(path, bytes)) exit(1);
         };
         seed(0x3F, stream);
         seed(0x00, stream);

@@ -16,6 +16,7 @@
 
 #include "tests/core/param_name.h"
 #include "tests/fmv/mpa_test_support.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ double snr(const std::vector<float>& ref, const std::vector<float>& ours, long o
 
 TEST_P(mpa_reference, decodes_as_ffmpeg_does_within_50_db) {
     const reference_case& c = GetParam();
-    if (!mpa_test_have_tool("ffmpeg -version")) GTEST_SKIP() << "ffmpeg is not installed";
-    if (c.by == encoder::twolame && !mpa_test_have_tool("command -v twolame"))
+    if (!host_command_works("ffmpeg -version")) GTEST_SKIP() << "ffmpeg is not installed";
+    if (c.by == encoder::twolame && !host_command_works("command -v twolame"))
         GTEST_SKIP() << "twolame is not installed";
     std::string base = testing::TempDir() + "mpa_" + param_name(c.description) + "_" + std::to_string(getpid());
     std::string wav = base + ".wav", mp2 = base + ".mp2", ref = base + ".f32";
@@ -115,8 +116,8 @@ TEST_P(mpa_reference, decodes_as_ffmpeg_does_within_50_db) {
             << log;
     }
     ASSERT_TRUE(mpa_test_run(quiet + "-threads 1 -i '" + mp2 + "' -f f32le '" + ref + "'", &log)) << log;
-    std::vector<u8> stream = mpa_test_read_file(mp2);
-    std::vector<u8> ref_bytes = mpa_test_read_file(ref);
+    std::vector<u8> stream = host_file_read(mp2);
+    std::vector<u8> ref_bytes = host_file_read(ref);
     remove(wav.c_str());
     remove(mp2.c_str());
     remove(ref.c_str());

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "fmv/bitbuf.h"
+#include "tests/log_stand_in.h"
 #include "state/state.h"
 #include "tests/core/param_name.h"
 #include "tests/fmv/mpa_test_support.h"
@@ -210,12 +211,12 @@ TEST_P(mpa_state_damage, is_refused_with_the_streams_error) {
     mpa_destroy(check);
 
     GetParam().damage(saved);
-    mpa_test_log_lines.clear();
+    log_stand_in_lines.clear();
     mpa_decoder* loaded = mpa_create(bitbuf_create(16), 1);
     EXPECT_EQ(load(saved, &loaded, bits), 1);
     EXPECT_EQ(loaded, nullptr) << "no decoder is left in the slot";
     if (saved.size() == SAVED_SIZE) {
-        EXPECT_EQ(mpa_test_log_lines.size(), 1u) << "one line names the field";
+        EXPECT_EQ(log_stand_in_lines.size(), 1u) << "one line names the field";
     }
     mpa_destroy(d);
 }

@@ -6,28 +6,6 @@
 
 #include "fmv/bitbuf.h"
 
-bool mpa_test_have_tool(const char* command) {
-    return system((std::string(command) + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<u8> mpa_test_read_file(const std::string& path) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
-}
-
-bool mpa_test_write_file(const std::string& path, const std::vector<u8>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 bool mpa_test_run(const std::string& command, std::string* log) {
     std::string messages = command + " 2>&1";
     FILE* p = popen(messages.c_str(), "r");

@@ -8,9 +8,6 @@
 #include "core/m68k.h"
 #include "fmv/mpa.h"
 
-bool mpa_test_have_tool(const char* command);  // e.g. "ffmpeg -version"
-std::vector<u8> mpa_test_read_file(const std::string& path);
-bool mpa_test_write_file(const std::string& path, const std::vector<u8>& bytes);
 // Runs a shell command, its messages into the log text; true on status 0.
 bool mpa_test_run(const std::string& command, std::string* log);
 
@@ -43,4 +40,3 @@ struct mpa_test_bits {
 // bytes (0: all at once), its samples one after the other.
 std::vector<float> mpa_test_decode(const std::vector<u8>& stream, size_t piece = 0, int* frames = nullptr);
 
-extern std::vector<std::string> mpa_test_log_lines;  // mpa_test_log.cpp

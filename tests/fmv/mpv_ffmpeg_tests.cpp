@@ -16,6 +16,7 @@
 
 #include "tests/core/param_name.h"
 #include "tests/fmv/mpv_test_support.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_P(mpv_ffmpeg, pictures_match_ffmpeg_in_display_order) {
     const reference_case& c = GetParam();
     std::string stream = mpv_test_path(param_name(c.description) + ".m1v"), log;
     ASSERT_TRUE(mpv_test_encode(c.source, c.frames, c.options, stream, &log)) << log;
-    std::vector<u8> bytes = mpv_test_read_file(stream);
+    std::vector<u8> bytes = host_file_read(stream);
     ASSERT_FALSE(bytes.empty());
 
     int width = 0, height = 0;

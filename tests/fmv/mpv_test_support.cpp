@@ -1,5 +1,6 @@
 // Shared pieces of the video decoder's tests.
 #include "tests/fmv/mpv_test_support.h"
+#include "tests/host_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,26 +10,8 @@
 #include <cstdlib>
 
 bool mpv_test_have_ffmpeg() {
-    static const bool found = system("ffmpeg -version > /dev/null 2>&1") == 0;
+    static const bool found = host_command_works("ffmpeg -version");
     return found;
-}
-
-bool mpv_test_write_file(const std::string& path, const std::vector<u8>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-std::vector<u8> mpv_test_read_file(const std::string& path) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
 }
 
 std::string mpv_test_path(const std::string& name) {
@@ -38,7 +21,7 @@ std::string mpv_test_path(const std::string& name) {
 bool mpv_test_run(const std::string& command, std::string* log) {
     std::string messages = mpv_test_path("messages.log");
     int status = system((command + " 2> '" + messages + "'").c_str());
-    std::vector<u8> text = mpv_test_read_file(messages);
+    std::vector<u8> text = host_file_read(messages);
     log->assign(text.begin(), text.end());
     remove(messages.c_str());
     return status == 0;
@@ -59,7 +42,7 @@ std::vector<mpv_test_picture> mpv_test_ffmpeg_decode(const std::string& stream, 
                           "' -f rawvideo -pix_fmt yuv420p -fps_mode passthrough '" + out + "'";
     std::vector<mpv_test_picture> pictures;
     if (!mpv_test_run(command, log)) return pictures;
-    std::vector<u8> bytes = mpv_test_read_file(out);
+    std::vector<u8> bytes = host_file_read(out);
     remove(out.c_str());
     size_t luma = (size_t)width * height, chroma = (size_t)((width + 1) / 2) * ((height + 1) / 2);
     for (size_t at = 0; at + luma + 2 * chroma <= bytes.size(); at += luma + 2 * chroma) {

@@ -15,8 +15,6 @@ struct mpv_test_picture {
 };
 
 bool mpv_test_have_ffmpeg();
-bool mpv_test_write_file(const std::string& path, const std::vector<u8>& bytes);
-std::vector<u8> mpv_test_read_file(const std::string& path);
 // A scratch path in the test folder, unique to this process.
 std::string mpv_test_path(const std::string& name);
 // Runs a command; on failure answers false and puts its messages in *log.

@@ -10,8 +10,7 @@
 # source is compiled by its own command (in parallel, with its header
 # dependencies), with the log (core/log.cpp) and the end of a field left to
 # the target's stand-ins (fuzz_machine.cpp).
-find_program(GH_CLANGXX NAMES clang++ clang++-14)
-if(NOT GH_CLANGXX OR GH_SANITIZE)
+if(NOT GH_FUZZ)
   return()
 endif()
 

@@ -40,13 +40,7 @@ xvfb_pid="" wine_started=""
 # shellcheck disable=SC2317  # run by the trap
 cleanup() {
   set +e
-  if [ -n "$wine_started" ]; then
-    timeout 60 "$wineserver" -w || "$wineserver" -k
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xvfb_wine_stop
 }
 trap cleanup EXIT
 trap 'exit 129' HUP
@@ -55,14 +49,7 @@ trap 'exit 143' TERM
 
 rm -rf "$work"
 mkdir -p "$work"
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$prefix WINEDEBUG=-all
-
-exec 9>"$prefix.lock"
-if ! flock -w "$LOCK_SECONDS" 9; then
-  echo "the prefix $prefix stayed locked for $LOCK_SECONDS s" >&2
-  exit 1
-fi
+xvfb_wine_enter "$LOCK_SECONDS" 1
 xvfb_start "$SCREEN" "$WAIT_SECONDS" 1
 wine_started=1
 wine_prefix_ensure .render_tests_ready 1

@@ -27,6 +27,7 @@ if [ $# -ne 5 ]; then
   exit 2
 fi
 program=$1 checker=$2 disc=$3 prefix=$4 work=$5
+. "$(dirname "$0")/xvfb_wine.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -46,21 +47,9 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$prefix WINEDEBUG=-all
-
-exec 9>"$prefix.lock"
-if ! flock -w "$LOCK_SECONDS" 9; then
-  echo "the prefix $prefix stayed locked for $LOCK_SECONDS s" >&2
-  exit 1
-fi
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  # Every wine process of this prefix is ours; when they do not end in
-  # time, the wineserver ends them.
-  timeout 60 "$wineserver" -w || "$wineserver" -k
-}
-trap cleanup EXIT
+xvfb_wine_enter "$LOCK_SECONDS" 1
+wine_started=1
+trap xvfb_wine_stop EXIT
 
 # HOME folders: one with the file sink, one whose default device fails.
 mkdir -p "$work/home_sink" "$work/home_none"

@@ -74,15 +74,7 @@ cleanup() {
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null
   fi
-  if [ -n "$wine_started" ]; then
-    # Every wine process of this prefix is ours; when they do not end in
-    # time, the wineserver ends them.
-    timeout 60 "$wineserver" -w || "$wineserver" -k
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xvfb_wine_stop
 }
 trap cleanup EXIT
 trap 'exit 129' HUP
@@ -92,15 +84,7 @@ trap 'exit 143' TERM
 rm -rf "$work"
 mkdir -p "$work"
 
-# Only wine's own variables from here on: no display but ours.
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$prefix WINEDEBUG=-all
-
-exec 9>"$prefix.lock"
-if ! flock -w "$LOCK_SECONDS" 9; then
-  echo "the prefix $prefix stayed locked for $LOCK_SECONDS s" >&2
-  exit 1
-fi
+xvfb_wine_enter "$LOCK_SECONDS" 1
 
 xvfb_start "${SCREEN_W}x${SCREEN_H}" "$WAIT_SECONDS" 1
 

@@ -1,8 +1,35 @@
 # shellcheck shell=bash
-# Sourced by the scripts that run the Windows programs under wine on an X
-# display of their own: the window tests and the pacing bench. They set
-# wine, wineserver, prefix (WINEPREFIX) and work (a scratch folder) first,
-# and stop Xvfb (xvfb_pid) in their exit trap.
+# Sourced by the scripts that run the Windows programs under wine, most on
+# an X display of their own: the window, render and wave-out tests and the
+# Windows benches. They set wine, wineserver, prefix (WINEPREFIX) and work
+# (a scratch folder) first, and call xvfb_wine_stop in their exit trap.
+
+# xvfb_wine_enter <seconds> <exit status on failure>: only wine's own
+# variables from here on (no display but ours), and one user of the prefix
+# at a time, since a wineserver serves one display: waits up to <seconds>
+# for its lock.
+xvfb_wine_enter() {
+  unset DISPLAY WAYLAND_DISPLAY
+  export WINEPREFIX=$prefix WINEDEBUG=-all
+  exec 9>"$prefix.lock"
+  if ! flock -w "$1" 9; then
+    echo "the prefix $prefix stayed locked for $1 s" >&2
+    exit "$2"
+  fi
+}
+
+# xvfb_wine_stop: for the exit traps. Every wine process of the prefix is
+# ours: once wine_started is set they are waited for, and ended by the
+# wineserver when they do not end in time; then Xvfb (xvfb_pid) is stopped.
+xvfb_wine_stop() {
+  if [ -n "${wine_started:-}" ]; then
+    timeout 60 "$wineserver" -w || "$wineserver" -k
+  fi
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
 
 # xvfb_start <WxH> <seconds to wait> <exit status on failure>: starts Xvfb on
 # a free display, which it writes to a descriptor once it accepts

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,30 +16,9 @@
 #include "core/core.h"
 #include "fmv/bitbuf.h"
 #include "fmv/mpa.h"
-
-// The decoder's only outside calls, without the rest of the core.
-void log_msg(i32, const char*, ...) {}
-void fatal_error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    fputc('\n', stderr);
-    exit(1);
-}
+#include "tests/host_files.h"
 
 namespace {
-
-std::vector<u8> read_file(const std::string& path) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
-}
 
 // Decodes the whole stream, fed as packs of 2,324 bytes; answers the frames.
 int decode_all(const std::vector<u8>& stream, double* checksum) {
@@ -111,7 +89,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::vector<u8> stream = read_file(file);
+    std::vector<u8> stream = host_file_read(file);
     if (stream.empty()) {
         fprintf(stderr, "mpa_bench: no stream in %s\n", file.c_str());
         return 1;

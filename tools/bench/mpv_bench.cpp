@@ -13,19 +13,9 @@
 #include <vector>
 
 #include "fmv/mpv.h"
+#include "tests/host_files.h"
 
 namespace {
-
-std::vector<u8> read_file(const char* path) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
-}
 
 // Decodes the whole stream as the field run feeds it: 2,324-byte pieces
 // with decoding between them. Answers the pictures handed out.
@@ -92,7 +82,7 @@ int main(int argc, char** argv) {
         }
         stream_path = made.c_str();
     }
-    std::vector<u8> stream = read_file(stream_path);
+    std::vector<u8> stream = host_file_read(stream_path);
     if (stream.empty()) {
         fprintf(stderr, "mpv_bench: cannot read %s\n", stream_path);
         return 1;

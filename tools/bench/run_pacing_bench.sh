@@ -2,69 +2,18 @@
 # Runs the pacing bench (pacing_bench.exe, built by `bash build.sh windows`)
 # under wine on an X display of its own and prints its figures:
 #   tools/bench/run_pacing_bench.sh [EXE [OPTION]...]
-# EXE defaults to build/windows/tools/bench/pacing_bench.exe; the options go
-# to the bench (--fields N, --size WxH, --fullscreen). Nothing is built here.
+# EXE (from the repository's root) defaults to
+# build/windows/tools/bench/pacing_bench.exe; the options go to the bench
+# (--fields N, --size WxH, --fullscreen). Nothing is built here.
 #
-# The bench gets its own Xvfb (a 1280x1024 screen on a free display number,
-# stopped at the end) and its own wine prefix, build/wineprefix_bench
-# (PACING_BENCH_PREFIX overrides it), made when missing with
-# HKCU\Software\Wine\X11 Driver Managed=N. DISPLAY from the caller is
-# never used. The exit status is the bench's: 0 when the pacing held its
-# target, 1 when it missed it.
+# The bench gets a 1280x1024 screen and its own wine prefix,
+# build/wineprefix_bench (PACING_BENCH_PREFIX overrides it). The exit status
+# is the bench's: 0 when the pacing held its target, 1 when it missed it.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
-. tests/windows/xvfb_wine.sh
-
-exe=${1:-build/windows/tools/bench/pacing_bench.exe}
+bench_exe=${1:-build/windows/tools/bench/pacing_bench.exe}
 [ $# -gt 0 ] && shift
-if [ ! -f "$exe" ]; then
-  echo "no $exe: build it with 'bash build.sh windows'" >&2
-  exit 2
-fi
-exe=$(realpath "$exe")
-mkdir -p build
-prefix=$(realpath -m "${PACING_BENCH_PREFIX:-build/wineprefix_bench}")
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-
-work=$(mktemp -d /tmp/pacing_bench.XXXXXX)
-xvfb_pid="" wine_started=""
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  set +e
-  if [ -n "$wine_started" ]; then
-    timeout 60 "$wineserver" -w || "$wineserver" -k
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$prefix WINEDEBUG=-all
-
-# One user of the prefix at a time: a wineserver serves one display.
-exec 9>"$prefix.lock"
-flock -w 600 9 || { echo "the prefix $prefix stayed locked" >&2; exit 2; }
-
-xvfb_start 1280x1024 20 2
-
-wine_started=1
-wine_prefix_ensure .pacing_bench_ready 2
-
-# The bench's saves folder goes beside its copy. Output through files:
-# wine's helper processes would hold a pipe open.
-cp "$exe" "$work/"
-(cd "$work" && "$wine" "./$(basename "$exe")" "$@" >out.txt 2>err.txt)
-status=$?
-tr -d '\r' <"$work/out.txt"
-if [ $status -gt 1 ]; then
-  tr -d '\r' <"$work/err.txt" >&2
-fi
-exit $status
+bench_prefix=${PACING_BENCH_PREFIX:-build/wineprefix_bench}
+bench_screen=1280x1024
+bench_fail=1
+. tools/bench/windows_bench_run.sh
