@@ -16,8 +16,9 @@
 #   kept: for each kind, an old slot file that cannot be replaced; SAVER
 #     saves at field 34 and loads at 36: "SAVED SLOT 1 (NOT WRITTEN TO
 #     DISK)", "LOADED SLOT 1" (from memory), the old file unchanged. Kind
-#     read_only prints "SKIPPED: " when this user writes into read-only
-#     folders anyway.
+#     read_only runs the program as the user nobody (setpriv) when this
+#     user writes into read-only folders anyway (root), natively; where it
+#     cannot, it prints "SKIPPED: ".
 #   switches: invincibility twice, run-ahead three times, the next slot and
 #     sprite interpolation, each with its message; no settings file.
 include(${CMAKE_CURRENT_LIST_DIR}/../disc_run.cmake)
@@ -34,9 +35,11 @@ set(field 34)
 # with other memory.
 set(refused_field 45)
 
+# The runs go through run_as when it is set (a command that changes the user).
+set(run_as "")
 # run(<tag> <program> <script>): a headless run that must end with F$Exit(0).
 function(run tag program script)
-  disc_run_tool(${tag} "${game}" 120 "${game}/${program}" --headless --script ${script} disc.bin)
+  disc_run_tool(${tag} "${game}" 120 ${run_as} "${game}/${program}" --headless --script ${script} disc.bin)
   if(NOT "${${tag}_status}" STREQUAL "0" OR NOT "${${tag}_err}" MATCHES "\nF\\$Exit\\(0\\)\n")
     message("in ${game}: ${program} --headless --script ${script} disc.bin: status ${${tag}_status}\n"
             "--- standard error:\n${${tag}_err}---")
@@ -145,16 +148,24 @@ elseif(MODE STREQUAL "kept")
       execute_process(COMMAND ${CMAKE_COMMAND} -E touch "${saves}/probe" RESULT_VARIABLE touched
         OUTPUT_QUIET ERROR_QUIET)
       if(touched EQUAL 0)
-        file(CHMOD "${saves}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-        file(REMOVE_RECURSE "${WORKDIR}")
-        message("SKIPPED: this user writes into read-only folders")
-        return()
+        file(REMOVE "${saves}/probe")
+        # An ordinary user cannot write into the folder: run as nobody, who
+        # can read the game's folder but write nowhere in it.
+        find_program(setpriv setpriv)
+        if(EMULATOR OR NOT setpriv)
+          file(CHMOD "${saves}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+          file(REMOVE_RECURSE "${WORKDIR}")
+          message("SKIPPED: this user writes into read-only folders")
+          return()
+        endif()
+        set(run_as ${setpriv} --reuid=65534 --regid=65534 --clear-groups)
       endif()
     endif()
     math(EXPR later "${field} + 2")
     run(kept_${kind} ${saver} "${field}:Q,${later}:W")
     if(kind STREQUAL "read_only")
       file(CHMOD "${saves}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+      set(run_as "")
     endif()
     expect(kept_${kind} "\nSAVED SLOT 1 \\(NOT WRITTEN TO DISK\\)\n" "a ${kind} save did not say NOT WRITTEN TO DISK")
     expect(kept_${kind} "\nLOADED SLOT 1\n" "after a ${kind} save the slot did not load from memory")
