@@ -8,10 +8,10 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 if ffmpeg -version > /dev/null 2>&1; then
   n=0
-  for spec in "testsrc=size=48x32:rate=25|-g 6 -bf 2" "testsrc=size=64x48:rate=25|-g 1" \
+  for stream in "testsrc=size=48x32:rate=25|-g 6 -bf 2" "testsrc=size=64x48:rate=25|-g 1" \
               "mandelbrot=size=80x64:rate=25|-g 4 -bf 1" "smptebars=size=96x32:rate=25|-g 8 -bf 2" \
               "testsrc=size=176x120:rate=25|-g 3 -bf 2 -intra_matrix 8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63,64,65,66,67,68,69,70,71"; do
-    source=${spec%%|*} options=${spec#*|}
+    source=${stream%%|*} options=${stream#*|}
     n=$((n + 1))
     # Two leading bytes: the piece size and the save pattern.
     printf '\220\041' > "$work/corpus/seed_$n.m1v"
