@@ -14,26 +14,16 @@
 #include "fmv/bitbuf.h"
 #include "fmv/mpa.h"
 #include "state/state.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
 std::vector<u8> save(mpa_decoder* d) {
-    state_stream s{};
-    state_stream_reset(&s, 0, 0);
-    fmv_sync_audio_decoder(&s, &d, d ? d->bits : nullptr);
-    std::vector<u8> bytes(s.data, s.data + s.size);
-    free(s.data);
-    return bytes;
+    return chunk_save([&](state_stream* s) { fmv_sync_audio_decoder(s, &d, d ? d->bits : nullptr); });
 }
 
 int load(std::vector<u8> bytes, mpa_decoder** slot, bit_buffer* bits) {
-    state_stream s{};
-    s.data = bytes.data();
-    s.size = bytes.size();
-    s.capacity = bytes.size();
-    state_stream_reset(&s, 1, 0);
-    fmv_sync_audio_decoder(&s, slot, bits);
-    return s.error;
+    return chunk_load(std::move(bytes), [&](state_stream* s) { fmv_sync_audio_decoder(s, slot, bits); });
 }
 
 void check_frame(const mpa_frame* f, const bit_buffer* bits) {

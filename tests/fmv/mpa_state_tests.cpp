@@ -9,10 +9,11 @@
 #include <ostream>
 
 #include "fmv/bitbuf.h"
-#include "tests/log_stand_in.h"
 #include "state/state.h"
 #include "tests/core/param_name.h"
 #include "tests/fmv/mpa_test_support.h"
+#include "tests/log_stand_in.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -21,23 +22,12 @@ constexpr size_t CLASSES_AT = RECORD_AT + sizeof(mpa_decoder);
 constexpr size_t SAVED_SIZE = CLASSES_AT + 128;
 
 std::vector<u8> save(mpa_decoder* d) {
-    state_stream s{};
-    state_stream_reset(&s, 0, 0);
-    fmv_sync_audio_decoder(&s, &d, d ? d->bits : nullptr);
-    std::vector<u8> bytes(s.data, s.data + s.size);
-    free(s.data);
-    return bytes;
+    return chunk_save([&](state_stream* s) { fmv_sync_audio_decoder(s, &d, d ? d->bits : nullptr); });
 }
 
 // Loads into *slot; answers the stream's error.
 int load(std::vector<u8> bytes, mpa_decoder** slot, bit_buffer* bits) {
-    state_stream s{};
-    s.data = bytes.data();
-    s.size = bytes.size();
-    s.capacity = bytes.size();
-    state_stream_reset(&s, 1, 0);
-    fmv_sync_audio_decoder(&s, slot, bits);
-    return s.error;
+    return chunk_load(std::move(bytes), [&](state_stream* s) { fmv_sync_audio_decoder(s, slot, bits); });
 }
 
 template <typename T>

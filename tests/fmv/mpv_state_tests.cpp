@@ -14,6 +14,7 @@
 #include "state/state.h"
 #include "tests/core/param_name.h"
 #include "tests/fmv/mpv_test_stream.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -45,23 +46,12 @@ bit_buffer* copy_of(const bit_buffer* b) {
 }
 
 std::vector<u8> save(mpv_decoder* d) {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    fmv_sync_video_decoder(&stream, &d, nullptr);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
+    return chunk_save([&](state_stream* s) { fmv_sync_video_decoder(s, &d, nullptr); });
 }
 
 // Loads into *slot; answers the stream's error.
 i32 load(std::vector<u8> bytes, mpv_decoder** slot, bit_buffer* bits) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = bytes.size();
-    stream.capacity = bytes.size();
-    state_stream_reset(&stream, 1, 0);
-    fmv_sync_video_decoder(&stream, slot, bits);
-    return stream.error;
+    return chunk_load(std::move(bytes), [&](state_stream* s) { fmv_sync_video_decoder(s, slot, bits); });
 }
 
 std::vector<std::vector<u8>> rest_of(mpv_decoder* d) {

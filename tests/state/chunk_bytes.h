@@ -1,6 +1,7 @@
 // A save-state chunk's bytes as the tests of each chunk handle them: one
 // handler's output into a vector, a vector loaded back through the handler,
-// and the little-endian words inside.
+// and the little-endian words inside. A handler is a chunk routine or any
+// transfer called with the stream (a decoder's, with its slot and buffer).
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +10,8 @@
 #include "core/m68k.h"
 #include "state/state.h"
 
-inline std::vector<u8> chunk_save(state_chunk_fn handler, int full = 0) {
+template <typename Transfer>
+std::vector<u8> chunk_save(Transfer handler, int full = 0) {
     state_stream stream{};
     state_stream_reset(&stream, 0, full);
     handler(&stream);
@@ -19,7 +21,8 @@ inline std::vector<u8> chunk_save(state_chunk_fn handler, int full = 0) {
 }
 
 // Loads the bytes through the handler; answers the stream's error flag.
-inline i32 chunk_load(std::vector<u8> bytes, state_chunk_fn handler, int full = 0) {
+template <typename Transfer>
+i32 chunk_load(std::vector<u8> bytes, Transfer handler, int full = 0) {
     state_stream stream{};
     stream.data = bytes.data();
     stream.size = bytes.size();
