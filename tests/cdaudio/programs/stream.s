@@ -24,6 +24,7 @@
 | finished bit and before the finish signal itself; the signals stay
 | masked while it is written, so that the handler never shares its line.
     .include "demo.inc"
+    .include "cd_play.inc"
     .equ F_SRqMem, 0x28
     .equ F_SigMask, 0x57
     .equ I_GetStt, 0x8D
@@ -38,26 +39,6 @@
     .equ PCL_COUNT, 3
     .equ PCL_SECTORS, 2
     .equ PCL_BYTES, PCL_SECTORS*2048
-    .equ PCL_SIZE, 28
-
-| PCB fields.
-    .equ PCB_STATUS, 0
-    .equ PCB_SIG, 2
-    .equ PCB_REC, 4
-    .equ PCB_CHAN, 8
-    .equ PCB_ACHAN, 12
-    .equ PCB_VIDEO, 14
-    .equ PCB_AUDIO, 18
-    .equ PCB_DATA, 22
-| PCL fields.
-    .equ PCL_CTRL, 0
-    .equ PCL_SM, 2
-    .equ PCL_CI, 3
-    .equ PCL_SIG, 4
-    .equ PCL_NXT, 6
-    .equ PCL_BUF, 10
-    .equ PCL_SZ, 14
-    .equ PCL_CNT, 24
 
 | Static data, after demo.inc's.
     .equ PATH, -0x7D00              | the stream's path

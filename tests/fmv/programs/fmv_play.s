@@ -14,6 +14,7 @@
 | info block ("fmv disc: info <width x 2> <height x 2>") and sleeps until
 | the run's field limit.
     .include "demo.inc"
+    .include "cd_play.inc"
     .equ F_SRqMem, 0x28
     .equ I_GetStt, 0x8D
     .equ I_SetStt, 0x8E
@@ -39,24 +40,6 @@
     .equ SIG_VIDEO_END, 0x8810
     .equ SIG_AUDIO_END, 0x8808
     .equ SECTOR, 2324
-    .equ PCL_SIZE, 28
-
-| PCB fields.
-    .equ PCB_STATUS, 0
-    .equ PCB_SIG, 2
-    .equ PCB_REC, 4
-    .equ PCB_CHAN, 8
-    .equ PCB_ACHAN, 12
-    .equ PCB_VIDEO, 14
-    .equ PCB_AUDIO, 18
-    .equ PCB_DATA, 22
-| PCL fields.
-    .equ PCL_CTRL, 0
-    .equ PCL_SIG, 4
-    .equ PCL_NXT, 6
-    .equ PCL_BUF, 10
-    .equ PCL_SZ, 14
-    .equ PCL_CNT, 24
 
 | Static data, after demo.inc's.
     .equ VPATH, -0x7D00
