@@ -36,63 +36,79 @@ void build_opcode_table() {
     opcode_table_built = true;
 }
 
+// Where straight-line code from p must stop for a look at the window: the
+// window's start below it, else the end of memory.
+template <bool WATCH_WINDOW>
+INTERP_INLINE interp_result straight_line_limit(u32 p) {
+    return WATCH_WINDOW && p < translated_start ? translated_start : M68K_MEMORY_SIZE;
+}
+
 // Interprets from p; WATCH_WINDOW is set when code in the translated window
 // must be left to the translation.
 template <bool WATCH_WINDOW>
 u32 run_from(u32 p) {
+    if (WATCH_WINDOW && in_translated_window(p)) return p;
     i64 clock = m68k.insn_count;
     i64 deadline = m68k.insn_deadline;
     const u8* memory = m68k_memory;
+    interp_result limit = straight_line_limit<WATCH_WINDOW>(p);
     u32 result;
     for (;;) {
-        if (WATCH_WINDOW && in_translated_window(p)) {
-            result = p;
-            break;
-        }
-        // Straight-line code below the window stops where the window
-        // starts; any other code where memory ends.
-        const interp_result limit = WATCH_WINDOW && p < translated_start ? translated_start : M68K_MEMORY_SIZE;
-        interp_result r;
-        for (;;) {
-            clock++;
-            const u8* at = memory + (p & M68K_ADDRESS_MASK);
-            u32 op = (u32)at[0] << 8 | at[1];
-            r = opcode_table[op](op, p + 2, clock);
-            if (r >= limit) [[unlikely]]
-                break;
+        clock++;
+        const u8* at = memory + (p & M68K_ADDRESS_MASK);
+        u32 op = (u32)at[0] << 8 | at[1];
+        interp_result r = opcode_table[op](op, p + 2, clock);
+        if (r < limit) [[likely]] {
             p = (u32)r;
+            continue;
         }
 
         // p is the instruction that answered r.
         u32 q = (u32)r;
-        if (r & INTERP_CALLED_OUT) {
-            clock = m68k.insn_count;
-            deadline = m68k.insn_deadline;
-            memory = m68k_memory;
-        }
-        if (r & INTERP_BRANCHED) {
+        if (r >> 32 == INTERP_BRANCHED >> 32) {
+            // A taken branch, the most frequent way here.
             if (q <= p && clock >= deadline) {
                 m68k.event_pending = 1;
                 result = q;
                 break;
             }
-        } else if (q > M68K_ADDRESS_MASK && !(r & INTERP_LEAVE)) {
-            // Code ran past the end of memory: it goes on at the start, and
-            // the step counts as a jump back, so that the deadline still
-            // ends the run (zeroed memory decodes as ORI and would otherwise
-            // run round for ever, no field ending).
-            q &= M68K_ADDRESS_MASK;
-            if (clock >= deadline) {
-                m68k.event_pending = 1;
+        } else {
+            if (r & INTERP_CALLED_OUT) {
+                clock = m68k.insn_count;
+                deadline = m68k.insn_deadline;
+                memory = m68k_memory;
+            }
+            if (r & INTERP_BRANCHED) {
+                if (q <= p && clock >= deadline) {
+                    m68k.event_pending = 1;
+                    result = q;
+                    break;
+                }
+            } else if (q > M68K_ADDRESS_MASK && !(r & INTERP_LEAVE)) {
+                // Code ran past the end of memory: it goes on at the start,
+                // and the step counts as a jump back, so that the deadline
+                // still ends the run (zeroed memory decodes as ORI and would
+                // otherwise run round for ever, no field ending).
+                q &= M68K_ADDRESS_MASK;
+                if (clock >= deadline) {
+                    m68k.event_pending = 1;
+                    result = q;
+                    break;
+                }
+            }
+            if (r & INTERP_LEAVE) {
                 result = q;
                 break;
             }
         }
-        if (r & INTERP_LEAVE) {
-            result = q;
-            break;
-        }
         p = q;
+        if (WATCH_WINDOW) {
+            if (in_translated_window(p)) {
+                result = p;
+                break;
+            }
+            limit = straight_line_limit<WATCH_WINDOW>(p);
+        }
     }
     m68k.insn_count = clock;
     return result;

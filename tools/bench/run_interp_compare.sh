@@ -38,7 +38,7 @@ rate() {
   set -- "$1" "$dir" "$2"
   case $1 in
   bench)
-    out=$(taskset -c "$cpu" "$2/tools/bench/m68k_bench" --reps 3) || return 1
+    out=$(taskset -c "$cpu" "$2/tools/bench/m68k_bench" --reps 3 2>/dev/null) || return 1
     echo "$out" | sed -n 's/^interpreter: best [0-9.]*, median \([0-9.]*\) .*/\1/p' ;;
   game)
     local start end
@@ -47,7 +47,7 @@ rate() {
     end=$(date +%s.%N)
     awk -v s="$start" -v e="$end" 'BEGIN {printf "%.6f\n", 1 / (e - s)}' ;;
   video)
-    out=$(taskset -c "$cpu" "$2/tools/bench/video_bench" --reps 1) || return 1
+    out=$(taskset -c "$cpu" "$2/tools/bench/video_bench" --reps 1 2>/dev/null) || return 1
     echo "$out" | sed -n 's/^run 1: \([0-9.]*\) fields per second.*/\1/p' ;;
   esac
 }
