@@ -1,7 +1,7 @@
 // Writes the Layer II fuzz target's seeds from the streams given: for each,
-// its first 4 KB fed whole, in small pieces, and with a save and load after
-// every fourth frame, and a decoder saved after two frames with the rest of the
-// stream behind it.
+// its first 4 KB fed whole, a 2 KB window of them in small pieces and one
+// with a save and load after every fourth frame, and a decoder saved after
+// two frames with the rest of the stream behind it.
 //   mpa_fuzz_seeds CORPUS_FOLDER STREAM.mp2...
 #include <algorithm>
 #include <cstdio>
@@ -25,19 +25,19 @@ int main(int argc, char** argv) {
         std::vector<u8> stream = host_file_read(argv[i]);
         if (stream.size() > 4096) stream.resize(4096);
         if (stream.empty()) continue;
-        // The flags, then the whole stream decoded (window 255, from 0).
-        auto seed = [&](u8 flags, const std::vector<u8>& body) {
+        // The flags, the window (255: the whole stream) and its start.
+        auto seed = [&](u8 flags, const std::vector<u8>& body, u8 window = 255, u8 start = 0) {
             std::vector<u8> bytes(3 + body.size());
             bytes[0] = flags;
-            bytes[1] = 255;
-            bytes[2] = 0;
+            bytes[1] = window;
+            bytes[2] = start;
             std::copy(body.begin(), body.end(), bytes.begin() + 3);
             std::string path = corpus + "/seed_" + std::to_string(written++);
             if (!host_file_write(path, bytes)) exit(1);
         };
         seed(0x3F, stream);
-        seed(0x00, stream);
-        seed(0x45, stream);
+        seed(0x00, stream, 3, 64);
+        seed(0x45, stream, 3, 128);
 
         bit_buffer* bits = bitbuf_create(4096);
         bitbuf_write(bits, stream.data(), stream.size());
