@@ -5,11 +5,12 @@
 // plane is not saved but composed again from the picture and the window.
 //
 // A loaded state is outside input: every length is checked against the
-// bytes the stream still holds before anything is allocated for it, and
-// every value against the records' invariants (a buffer's read position
+// bytes the stream still holds before anything is allocated for it (a bit
+// buffer's block beyond its held bytes is taken only as the host grants it),
+// and every value against the records' invariants (a buffer's read position
 // inside its bytes, its end mark inside its length, a picture as large as
-// its size says). A refused value sets the stream's error, with one
-// level-1 line, and leaves both channels stopped.
+// its size says). A refused value sets the stream's error, with one level-1
+// line, and leaves both channels stopped.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
