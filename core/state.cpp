@@ -1,9 +1,10 @@
-// The one 68000 register block, the memory, and the reports that translated
-// code raises.
+// The one 68000 register block, the memory with its written-block marks,
+// and the reports that translated code raises.
 #include "core/core.h"
 
 m68k_state m68k;
 u8* m68k_memory = nullptr;
+u8 m68k_written_blocks[M68K_BLOCK_COUNT];
 u32 expected_a5 = 0;
 i32 hooks_enabled = 1;
 
