@@ -143,9 +143,10 @@ struct disc_case {
     int ahead;       // fields run ahead after each
 };
 
+// The demo's program ends some twenty fields after its logo.
 const disc_case DISC_CASES[] = {
-    {"demo_ahead_1", GH_DEMO_DISC, 45, 1},
-    {"demo_ahead_3", GH_DEMO_DISC, 45, 3},
+    {"demo_ahead_1", GH_DEMO_DISC, 15, 1},
+    {"demo_ahead_3", GH_DEMO_DISC, 15, 3},
     {"sound_maps_ahead_1", GH_SOUND_MAP_DISC, 60, 1},
     {"sound_maps_ahead_3", GH_SOUND_MAP_DISC, 60, 3},
     {"fmv_ahead_1", GH_FMV_DISC, 170, 1},
