@@ -143,6 +143,7 @@ void sm_decode(sm_voice* voice, i32 id, int cont) {
     }
     voice->pcm[frames] = {0, 0};
     voice->count = (i32)frames;
+    voice->pcm_generation = buffer_generation_next();
     if (log_level >= 2)
         log_msg(2, "sm_decode id %d cyc %lld rendered %lld ck %08x cont %d", (int)id, (long long)m68k.insn_count,
                 (long long)audio_rendered, (unsigned)ck, cont);

@@ -126,23 +126,31 @@ void voice_sync_state(state_stream* s, sm_voice* v) {
     state_stream_bytes(s, &v->pid, sizeof v->pid);
     i32 count = v->pcm ? v->count : 0;
     state_stream_bytes(s, &count, sizeof count);
+    // The decoded sound is the chunk's large buffer: a run-ahead snapshot
+    // copies it only when the voice has decoded another since.
+    const int slot = v == &next_voice ? STATE_HELD_NEXT_VOICE : STATE_HELD_VOICE;
     if (!s->loading) {
-        state_stream_bytes(s, v->pcm, (u64)count * 4);
+        state_stream_large(s, slot, v->pcm, (u64)count * 4, &v->pcm_generation);
+        return;
+    }
+    if (v->pcm && count >= 0 && state_stream_large_kept(s, slot, v->pcm_generation, (u64)count * 4)) {
+        v->count = count;
         return;
     }
     free(v->pcm);
     v->pcm = nullptr;
     v->count = 0;
+    v->pcm_generation = 0;
     // The count is checked against the longest decode and the bytes the
     // stream holds before anything is allocated for it; a refused one
     // leaves an empty sound.
     if (s->error || !loaded_in_range(s, "voice frames", count, 0, VOICE_MAX_FRAMES) ||
-        !loaded_in_range(s, "voice frames", count, 0, frames_left(s)))
+        !loaded_in_range(s, "voice frames", count, 0, (i64)(state_stream_large_left(s, slot) / 4)))
         count = 0;
     v->pcm = static_cast<stereo_frame*>(calloc((size_t)count + 1, sizeof(stereo_frame)));
     if (!v->pcm) fatal_error("out of memory for a loaded sound of %d frames", (int)count);
     v->count = count;
-    state_stream_bytes(s, v->pcm, (u64)count * 4);
+    state_stream_large(s, slot, v->pcm, (u64)count * 4, &v->pcm_generation);
 }
 
 void audio_sync_state(state_stream* s) {

@@ -95,6 +95,7 @@ struct sm_voice {
     i32 count;          // frames in pcm
     i64 start;          // output frame index of the first frame
     i32 pid;            // the end signal goes to this process
+    u64 pcm_generation; // of pcm's frames (buffer_generation_next), 0 for none
 };
 extern sm_voice cur_voice, next_voice;
 extern i32 sm_history[4];

@@ -33,6 +33,7 @@ void cdfm_copy_to_memory(u32 address, const u8* bytes, u32 count) {
         u32 room = (u32)(M68K_MEMORY_SIZE - at);
         u32 run = count < room ? count : room;
         memcpy(m68k_memory + at, bytes, run);
+        m68k_mark_written(at, run);
         bytes += run;
         address = at + run;
         count -= run;

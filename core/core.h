@@ -67,6 +67,15 @@ void interp_step();
 void interp_call(u32 target);
 void interp_jump(u32 target);
 
+// ---- generations of large host buffers ----
+// A new value on every call, never 0. A large buffer outside 68000 memory
+// takes one whenever its bytes change, so that the run-ahead snapshot tells
+// an unchanged buffer from a changed one without reading it; 0 stands for
+// contents of no known generation, which the snapshot always copies.
+// Inline, so that the pieces that own such buffers need no library for it.
+inline u64 buffer_generation_last = 0;
+inline u64 buffer_generation_next() { return ++buffer_generation_last; }
+
 // ---- entry points of the kernel and the end-of-field work ----
 void os9_idle_step();
 void on_event_pending();

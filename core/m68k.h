@@ -50,8 +50,30 @@ constexpr size_t M68K_MEMORY_SIZE = 0x1000000;
 constexpr size_t M68K_MEMORY_ALLOC = M68K_MEMORY_SIZE + 16;
 extern u8* m68k_memory;
 
+// Written-block marks: every write into 68000 memory sets the mark of each
+// 4 KiB block it touches, so that the run-ahead snapshot copies only the
+// blocks written since it was taken instead of comparing the whole image.
+// The last entry stands for the spare bytes. Bulk copies into memory by the
+// kernel and the drivers mark their range with m68k_mark_written; whoever
+// writes m68k_memory through a pointer must do the same.
+constexpr u32 M68K_BLOCK_SHIFT = 12;
+constexpr size_t M68K_BLOCK_SIZE = size_t{1} << M68K_BLOCK_SHIFT;
+constexpr size_t M68K_BLOCK_COUNT = M68K_MEMORY_SIZE / M68K_BLOCK_SIZE + 1;
+extern u8 m68k_written_blocks[M68K_BLOCK_COUNT];
+
+// Marks the blocks of count bytes from offset (already reduced to 24 bits);
+// nothing for 0 bytes. A range past the memory's end marks up to the spare
+// bytes' entry.
+inline void m68k_mark_written(u32 offset, size_t count) {
+    if (count == 0) return;
+    size_t first = offset >> M68K_BLOCK_SHIFT;
+    size_t last = ((size_t)offset + count - 1) >> M68K_BLOCK_SHIFT;
+    if (last >= M68K_BLOCK_COUNT) last = M68K_BLOCK_COUNT - 1;
+    for (size_t b = first; b <= last; b++) m68k_written_blocks[b] = 1;
+}
+
 // Every access masks only the first byte's address and moves the bytes most
-// significant first; there is no alignment check.
+// significant first; there is no alignment check. Writes mark their blocks.
 inline u8 m68k_read8(u32 address) { return m68k_memory[address & M68K_ADDRESS_MASK]; }
 inline u16 m68k_read16(u32 address) {
     const u8* p = m68k_memory + (address & M68K_ADDRESS_MASK);
@@ -62,15 +84,23 @@ inline u32 m68k_read32(u32 address) {
     return ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3];
 }
 inline void m68k_write8(u32 address, u32 value) {
-    m68k_memory[address & M68K_ADDRESS_MASK] = (u8)value;
+    const u32 at = address & M68K_ADDRESS_MASK;
+    m68k_written_blocks[at >> M68K_BLOCK_SHIFT] = 1;
+    m68k_memory[at] = (u8)value;
 }
 inline void m68k_write16(u32 address, u32 value) {
-    u8* p = m68k_memory + (address & M68K_ADDRESS_MASK);
+    const u32 at = address & M68K_ADDRESS_MASK;
+    m68k_written_blocks[at >> M68K_BLOCK_SHIFT] = 1;
+    m68k_written_blocks[(at + 1) >> M68K_BLOCK_SHIFT] = 1;
+    u8* p = m68k_memory + at;
     p[0] = (u8)(value >> 8);
     p[1] = (u8)value;
 }
 inline void m68k_write32(u32 address, u32 value) {
-    u8* p = m68k_memory + (address & M68K_ADDRESS_MASK);
+    const u32 at = address & M68K_ADDRESS_MASK;
+    m68k_written_blocks[at >> M68K_BLOCK_SHIFT] = 1;
+    m68k_written_blocks[(at + 3) >> M68K_BLOCK_SHIFT] = 1;
+    u8* p = m68k_memory + at;
     p[0] = (u8)(value >> 24);
     p[1] = (u8)(value >> 16);
     p[2] = (u8)(value >> 8);

@@ -1,10 +1,11 @@
-// The one 68000 register block, the memory, the reports that translated
-// code raises, and the "CPU " save-state chunk.
+// The one 68000 register block, the memory with its written-block marks,
+// the reports that translated code raises, and the "CPU " save-state chunk.
 #include "core/core.h"
 #include "state/state.h"
 
 m68k_state m68k;
 u8* m68k_memory = nullptr;
+u8 m68k_written_blocks[M68K_BLOCK_COUNT];
 u32 expected_a5 = 0;
 i32 hooks_enabled = 1;
 

@@ -27,6 +27,7 @@ bit_buffer* bitbuf_create(u64 capacity) {
     b->bytes = bytes;
     b->discard_read = 1;
     b->mode = 2;
+    b->generation = buffer_generation_next();
     return b;
 }
 
@@ -44,6 +45,7 @@ void bitbuf_discard_read_bytes(bit_buffer* b) {
     if (done > b->length) done = b->length;
     if (done == 0) return;
     if (done < b->length) memmove(b->bytes, b->bytes + done, b->length - done);
+    b->generation = buffer_generation_next();
     b->read_pos -= 8 * done;
     b->length -= done;
     if (b->end_length != 0) b->end_length = b->end_length > done ? b->end_length - done : 0;
@@ -62,6 +64,7 @@ u64 bitbuf_write(bit_buffer* b, const void* data, u64 n) {
         b->capacity = capacity;
     }
     if (n) memcpy(b->bytes + b->length, data, n);
+    if (n) b->generation = buffer_generation_next();
     b->length += n;
     b->ended = 0;
     return n;

@@ -16,6 +16,7 @@ struct bit_buffer {
     u32 ended;        // a test or search ran out of data at the end mark
     u32 mode;         // 2: an appending stream; 1: accepts no writes
     u8* bytes;        // owned
+    u64 generation;   // of the held bytes (buffer_generation_next): new on every change
 };
 
 // A new buffer of `capacity` bytes (contents undefined), discard_read 1,

@@ -61,6 +61,7 @@ struct fmv_video_channel {
     i32 picture_width;
     i32 picture_height;
     u32* picture;          // picture_width x picture_height, 0x00RRGGBB
+    u64 picture_generation;  // of picture's pixels (buffer_generation_next)
     u32* plane;            // FMV_PLANE_WIDTH x FMV_PLANE_HEIGHT
     i32 plane_dirty;
 };

@@ -57,6 +57,7 @@ void fmv_frame_to_rgb(const mpv_picture* p) {
             out[x] = (u32)r << 16 | (u32)g << 8 | (u32)b;
         }
     }
+    v.picture_generation = buffer_generation_next();
     v.plane_dirty = 1;
 }
 

@@ -84,9 +84,9 @@ void channel_sane(state_stream* s, const char* kind, const fmv_channel* ch) {
 // it (reads and searches stop at the held bytes, an end mark is set to the
 // length and moves down with the bytes dropped); the flags are set and
 // cleared, and no running buffer leaves its appending mode.
-bool bitbuf_fields_sane(state_stream* s, const bit_buffer& b) {
+bool bitbuf_fields_sane(state_stream* s, const bit_buffer& b, u64 room) {
     if (s->error) return false;
-    return loaded_fits(s, "bit buffer length", b.length, bytes_left(s)) &&
+    return loaded_fits(s, "bit buffer length", b.length, room) &&
            loaded_fits(s, "bit buffer capacity", b.capacity, LOADED_BITBUF_CAPACITY_MAX) &&
            loaded_fits(s, "bit buffer read position", b.read_pos, 8 * b.length) &&
            loaded_fits(s, "bit buffer end mark", b.end_length, b.length) &&
@@ -94,13 +94,29 @@ bool bitbuf_fields_sane(state_stream* s, const bit_buffer& b) {
            loaded_in_range(s, "bit buffer mode", b.mode, 1, 2);
 }
 
+// The picture as a block with its length (as state_stream_blob writes
+// it); a run-ahead snapshot holds its pixels aside and keeps the picture
+// the ahead fields did not replace.
 void sync_picture(state_stream* s) {
     fmv_video_channel& v = fmv_video;
-    u8* block = reinterpret_cast<u8*>(v.picture);
     u32 n = v.picture ? (u32)((u64)v.picture_width * (u64)v.picture_height * 4) : 0;
-    state_stream_blob(s, &block, &n);
-    if (!s->loading) return;
-    v.picture = reinterpret_cast<u32*>(block);
+    state_stream_bytes(s, &n, sizeof n);
+    if (!s->loading) {
+        if (n) state_stream_large(s, STATE_HELD_FMV_PICTURE, v.picture, n, &v.picture_generation);
+        return;
+    }
+    if (!(n && v.picture && state_stream_large_kept(s, STATE_HELD_FMV_PICTURE, v.picture_generation, n))) {
+        free(v.picture);
+        v.picture = nullptr;
+        v.picture_generation = 0;
+        if (n && !s->error && n > state_stream_large_left(s, STATE_HELD_FMV_PICTURE)) s->error = 1;
+        if (s->error) n = 0;
+        if (n) {
+            v.picture = static_cast<u32*>(malloc(n));
+            if (!v.picture) fatal_error("out of memory for a save-state block of %u bytes", (unsigned)n);
+            state_stream_large(s, STATE_HELD_FMV_PICTURE, v.picture, n, &v.picture_generation);
+        }
+    }
     // The size words and the block must agree, and describe a picture the
     // decoder could have made.
     const bool none = n == 0 && v.picture_width == 0 && v.picture_height == 0;
@@ -180,14 +196,24 @@ void audio_fields_sane(state_stream* s) {
 }  // namespace
 
 void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
+    // The bytes are a large buffer: a run-ahead snapshot holds them aside,
+    // and its load keeps the buffer the ahead fields left unchanged.
+    const int slot = bits == &fmv_audio.ch.bits ? STATE_HELD_MPA_BITS : STATE_HELD_MPV_BITS;
     u32 present = *bits ? 1 : 0;
     state_stream_bytes(s, &present, sizeof present);
+    bit_buffer* old = nullptr;
     if (s->loading) {
-        bitbuf_destroy(*bits);
+        old = *bits;
         *bits = nullptr;
-        if (s->error || !flag_ok(s, "bit buffer present", present)) return;
+        if (s->error || !flag_ok(s, "bit buffer present", present)) {
+            bitbuf_destroy(old);
+            return;
+        }
     }
-    if (!present) return;
+    if (!present) {
+        bitbuf_destroy(old);
+        return;
+    }
     bit_buffer stored{};
     if (!s->loading) stored = **bits;
     state_stream_bytes(s, &stored.capacity, sizeof stored.capacity);
@@ -198,10 +224,22 @@ void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
     state_stream_bytes(s, &stored.ended, sizeof stored.ended);
     state_stream_bytes(s, &stored.mode, sizeof stored.mode);
     if (!s->loading) {
-        state_stream_bytes(s, stored.bytes, stored.length);
+        state_stream_large(s, slot, stored.bytes, stored.length, &stored.generation);
         return;
     }
-    if (!bitbuf_fields_sane(s, stored)) return;
+    const bool sane = bitbuf_fields_sane(s, stored, state_stream_large_left(s, slot));
+    if (sane && old && old->capacity == stored.capacity &&
+        state_stream_large_kept(s, slot, old->generation, stored.length)) {
+        old->read_pos = stored.read_pos;
+        old->end_length = stored.end_length;
+        old->discard_read = stored.discard_read;
+        old->ended = stored.ended;
+        old->mode = stored.mode;
+        *bits = old;
+        return;
+    }
+    bitbuf_destroy(old);
+    if (!sane) return;
     u64 capacity = stored.capacity > stored.length ? stored.capacity : stored.length;
     if (capacity == 0) capacity = LOADED_BITBUF_MIN;
     // The held bytes are allocated as the stream holds them; the rest of
@@ -226,7 +264,7 @@ void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
     b->discard_read = stored.discard_read;
     b->ended = stored.ended;
     b->mode = stored.mode;
-    state_stream_bytes(s, b->bytes, b->length);
+    state_stream_large(s, slot, b->bytes, b->length, &b->generation);
     *bits = b;
 }
 
@@ -249,8 +287,13 @@ void fmv_sync_state(state_stream* s) {
     if (s->loading) {
         // The decoders read from the buffers that the load replaces: both go
         // first, and their transfers make new ones when the state has them.
-        mpv_destroy(v.decoder);
-        v.decoder = nullptr;
+        // A run-ahead snapshot's load leaves the video decoder to its
+        // transfer, which may keep its frame stores (it reads nothing of the
+        // old decoder but them).
+        if (!s->held) {
+            mpv_destroy(v.decoder);
+            v.decoder = nullptr;
+        }
         mpa_destroy(a.decoder);
         a.decoder = nullptr;
     }

@@ -56,6 +56,8 @@ const mpv_picture* hand_out(mpv_decoder* d, mpv_picture* picture) {
 
 }  // namespace
 
+u64 mpv_stores_generation = 0;
+
 u64 mpv_store_size(const mpv_decoder* d) {
     return (u64)d->luma_width * (u64)d->luma_height + 2 * (u64)d->chroma_width * (u64)d->chroma_height;
 }
@@ -66,6 +68,7 @@ int mpv_allocate_stores(mpv_decoder* d) {
     // was decoded there (and so the saved stores) is the same in every run.
     d->stores = static_cast<u8*>(calloc(1, 3 * store + mpv_store_margin(d)));
     if (!d->stores) return 0;
+    mpv_stores_generation = buffer_generation_next();
     mpv_picture* pictures[3] = {&d->current, &d->forward_ref, &d->backward_ref};
     u64 luma = (u64)d->luma_width * (u64)d->luma_height;
     u64 chroma = (u64)d->chroma_width * (u64)d->chroma_height;
@@ -175,6 +178,7 @@ const mpv_picture* mpv_decode(mpv_decoder* d) {
 
 int mpv_decode_picture(mpv_decoder* d) {
     bit_buffer* b = d->bits;
+    mpv_stores_generation = buffer_generation_next();
     skip_bits(b, 10);
     d->picture_type = (i32)bitbuf_read(b, 3);
     skip_bits(b, 16);

@@ -180,6 +180,10 @@ void mpv_idct_add(i32* coefficients, u8* out, i32 stride, u32 rows, u32 columns)
 void mpv_predict_macroblock(mpv_decoder* d);
 // The sizes of a decoder's planes and stores.
 u64 mpv_store_size(const mpv_decoder* d);
+// The generation (buffer_generation_next) of the frame stores' bytes: new
+// whenever stores are allocated or a picture is decoded into them. One for
+// all decoders, as the machine runs one video decoder at a time.
+extern u64 mpv_stores_generation;
 // Allocates the zeroed stores with their margin and points the three
 // picture records at them; 0 when the host has no memory.
 int mpv_allocate_stores(mpv_decoder* d);

@@ -136,28 +136,45 @@ void fmv_sync_video_decoder(state_stream* stream, mpv_decoder** slot, bit_buffer
         }
         state_stream_bytes(stream, &record, sizeof record);
         state_stream_bytes(stream, offsets, sizeof offsets);
-        if (d->has_header) state_stream_bytes(stream, d->stores, 3 * mpv_store_size(d));
+        if (d->has_header)
+            state_stream_large(stream, STATE_HELD_MPV_STORES, d->stores, 3 * mpv_store_size(d), &mpv_stores_generation);
         return;
     }
 
-    mpv_destroy(*slot);
+    // The decoder in the slot goes; in a run-ahead snapshot's load its frame
+    // stores stay when the snapshot holds them unchanged.
+    mpv_decoder* old = *slot;
     *slot = nullptr;
     u32 present = 0;
     state_stream_bytes(stream, &present, sizeof present);
-    if (present == 0) return;
     mpv_decoder record{};
     i64 offsets[PLANE_OFFSETS] = {};
-    state_stream_bytes(stream, &record, sizeof record);
-    state_stream_bytes(stream, offsets, sizeof offsets);
-    if (stream->error) return;
+    if (present != 0) {
+        state_stream_bytes(stream, &record, sizeof record);
+        state_stream_bytes(stream, offsets, sizeof offsets);
+    }
+    if (present == 0 || stream->error) {
+        mpv_destroy(old);
+        return;
+    }
     // A channel makes its decoder only while it has a bit buffer, and drops
     // both together.
     u64 store_bytes = record.has_header == 1 ? 3 * mpv_store_size(&record) : 0;
-    if (present != 1 || !bits || !record_valid(record, offsets) || store_bytes > stream->size - stream->pos) {
+    if (present != 1 || !bits || !record_valid(record, offsets) ||
+        store_bytes > state_stream_large_left(stream, STATE_HELD_MPV_STORES)) {
+        mpv_destroy(old);
         log_msg(1, "fmv: saved video decoder refused");
         stream->error = 1;
         return;
     }
+    u8* kept_stores = nullptr;
+    if (store_bytes && old && old->has_header && old->stores && 3 * mpv_store_size(old) == store_bytes &&
+        mpv_store_margin(old) == mpv_store_margin(&record) &&
+        state_stream_large_kept(stream, STATE_HELD_MPV_STORES, mpv_stores_generation, store_bytes)) {
+        kept_stores = old->stores;
+        old->stores = nullptr;
+    }
+    mpv_destroy(old);
 
     mpv_tables();
     auto* d = static_cast<mpv_decoder*>(calloc(1, sizeof(mpv_decoder)));
@@ -167,10 +184,12 @@ void fmv_sync_video_decoder(state_stream* stream, mpv_decoder** slot, bit_buffer
     d->owns_bits = 0;
     d->stores = nullptr;
     mpv_picture* pictures[3] = {&d->current, &d->forward_ref, &d->backward_ref};
-    if (store_bytes) {
+    if (kept_stores) {
+        d->stores = kept_stores;
+    } else if (store_bytes) {
         d->stores = static_cast<u8*>(calloc(1, store_bytes + mpv_store_margin(d)));
         if (!d->stores) fatal_error("out of memory for the frame stores of a %dx%d MPEG video", d->width, d->height);
-        state_stream_bytes(stream, d->stores, store_bytes);
+        state_stream_large(stream, STATE_HELD_MPV_STORES, d->stores, store_bytes, &mpv_stores_generation);
     }
     for (int j = 0; j < 3; j++) {
         mpv_plane* planes[3] = {&pictures[j]->y, &pictures[j]->cr, &pictures[j]->cb};

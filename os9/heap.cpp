@@ -69,6 +69,7 @@ u32 os9_mem_alloc(u32 size, u32* granted) {
     if (!start) return 0;
     // Free blocks lie inside the heap, so the block is inside the memory.
     memset(m68k_memory + start, 0, n);
+    m68k_mark_written(start, n);
     if (granted) *granted = n;
     return start;
 }

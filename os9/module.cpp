@@ -44,6 +44,7 @@ u32 copy_to_memory(u32 address, const u8* bytes, u32 size) {
     u32 n = size;
     if (n > M68K_MEMORY_SIZE - address) n = (u32)(M68K_MEMORY_SIZE - address);
     if (n) memcpy(m68k_memory + address, bytes, n);
+    m68k_mark_written(address, n);
     return n;
 }
 

@@ -25,6 +25,7 @@ void copy_in_memory(u32 to, u32 from, u32 count) {
     if (n > MEMORY_END - to) n = MEMORY_END - to;
     if (n > MEMORY_END - from) n = MEMORY_END - from;
     memmove(m68k_memory + to, m68k_memory + from, (size_t)n);
+    m68k_mark_written(to, (size_t)n);
 }
 
 // Walks one relocation list from address p and adds base to every word it
@@ -66,6 +67,7 @@ u32 os9_create_process(u32 module, u32 pid, u32 parameters, u32 psize, u32 extra
     u32 data = size <= OS9_HEAP_SIZE ? os9_heap_take((u32)size) : 0;
     if (!data) fatal_error("out of memory creating process");
     memset(m68k_memory + data, 0, (size_t)size);
+    m68k_mark_written(data, (size_t)size);
 
     u32 idata = m68k_read32(module + M_IDATA);
     if (idata) {

@@ -66,6 +66,7 @@ void frame_end() {
             const i32 offset = r.pixel_offsets[i];
             if (offset >= 0 && (u32)offset < SMOOTH_PLANE_BYTES) r.background[offset] = 0;
         }
+        r.background_generation = buffer_generation_next();
         r.field = (i32)video_field_count();
         r.valid = 1;
         const i32 old_prev = motion_prev;

@@ -60,8 +60,13 @@ void sync_background(state_stream* s, motion_record& r) {
         if (s->loading) r.valid = 0;
         return;
     }
+    // The background is a large buffer: a run-ahead snapshot holds it aside
+    // and loads it back only when the ahead fields captured another.
+    const int slot = STATE_HELD_BACKGROUND + (int)(&r - motion_records);
     if (s->loading) {
-        if (!stream_holds(s, SMOOTH_PLANE_BYTES)) {
+        if (r.background && state_stream_large_kept(s, slot, r.background_generation, SMOOTH_PLANE_BYTES)) return;
+        if (s->error || state_stream_large_left(s, slot) < SMOOTH_PLANE_BYTES) {
+            s->error = 1;
             r.valid = 0;
             return;
         }
@@ -70,7 +75,7 @@ void sync_background(state_stream* s, motion_record& r) {
             if (!r.background) fatal_error("out of memory for a sprite background of %u bytes", SMOOTH_PLANE_BYTES);
         }
     }
-    state_stream_bytes(s, r.background, SMOOTH_PLANE_BYTES);
+    state_stream_large(s, slot, r.background, SMOOTH_PLANE_BYTES, &r.background_generation);
 }
 
 void sync_record(state_stream* s, motion_record& r) {

@@ -64,6 +64,7 @@ struct motion_record {
     i32* pixel_offsets;
     u8* pixel_values;
     u8* background;  // SMOOTH_PLANE_BYTES: the plane without the sprites; kept once allocated
+    u64 background_generation;  // of background's bytes (buffer_generation_next)
     i32 line_value[MOTION_LINES];  // plane B address of each line of the frame's first field
     u8 line_set[MOTION_LINES];
 };

@@ -4,7 +4,9 @@
 // actions.
 #include "state/end_field.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/core.h"
 #include "host/host.h"
@@ -16,7 +18,8 @@
 #include "video/video.h"
 
 state_stream snapshot_stream;
-u32 run_ahead_saved_frame[VIDEO_PIXELS];
+state_snapshot run_ahead_snapshot;
+u32* run_ahead_saved_frame;
 
 namespace {
 
@@ -37,16 +40,29 @@ void show(const u32* frame) { present_field(osd_frame_to_show(frame), VIDEO_WIDT
 
 // Shows the frame the game makes run_ahead_frames fields later with the
 // input so far, then puts the machine back where the real field ended.
+//
+// The frame of the real field is kept by trading buffers instead of
+// copying it: the fields run ahead draw into the other one, which is
+// fine because a field writes every pixel of the frame. When the run is
+// aborted before any field was drawn, the buffers trade back, so the frame
+// buffer holds the real frame as it would after a copy.
 void run_ahead_step() {
-    memcpy(run_ahead_saved_frame, frame_buffer, sizeof run_ahead_saved_frame);
-    state_capture(&snapshot_stream, 0);
+    if (!run_ahead_saved_frame) {
+        run_ahead_saved_frame = static_cast<u32*>(calloc(VIDEO_PIXELS, sizeof(u32)));
+        if (!run_ahead_saved_frame) fatal_error("out of memory for the run-ahead frame");
+    }
+    std::swap(frame_buffer, run_ahead_saved_frame);
+    const u32 fields_before = video_field_count();
+    state_snapshot_capture(&run_ahead_snapshot);
     running_ahead = 1;
     run_ahead_abort = 0;
     for (i32 i = 0; i < run_ahead_frames && !run_ahead_abort; i++) run_until_frame();
-    const u32* frame = run_ahead_abort ? run_ahead_saved_frame : frame_buffer;
+    if (video_field_count() == fields_before) std::swap(frame_buffer, run_ahead_saved_frame);
+    const u32* frame = run_ahead_abort && video_field_count() != fields_before ? run_ahead_saved_frame : frame_buffer;
     running_ahead = 0;
     show(frame);
-    if (state_restore(&snapshot_stream) != 0) fatal_error("run-ahead: restoring the machine state failed");
+    if (state_snapshot_restore(&run_ahead_snapshot) != 0)
+        fatal_error("run-ahead: restoring the machine state failed");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The save-state container: a 12-byte header ("GRHT", version 1, full), one
 // chunk per subsystem in the order of state_chunk_table, then the 68000
-// memory up to the heap's high-water mark as the "RAM " chunk.
+// memory up to the heap's high-water mark as the "RAM " chunk; and the
+// run-ahead snapshot, the same state with its memory and large buffers held
+// beside the stream, so that a capture and a restore copy only what changed.
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/core.h"
@@ -70,12 +73,16 @@ void load_chunk(state_stream* s, const chunk_ref& chunk, state_chunk_fn handler)
 // instead of writing.
 constexpr u64 MEMORY_BLOCK = 4096;
 
+static_assert(MEMORY_BLOCK == M68K_BLOCK_SIZE, "the compared blocks are the written-block marks' blocks");
+
 // Makes count bytes at to equal those at from, writing only the blocks that
-// differ.
-void copy_changed_blocks(u8* to, const u8* from, u64 count) {
+// differ; with mark set the written blocks of 68000 memory (to) are marked.
+void copy_changed_blocks(u8* to, const u8* from, u64 count, bool mark = false) {
     for (u64 at = 0; at < count; at += MEMORY_BLOCK) {
         const u64 n = count - at < MEMORY_BLOCK ? count - at : MEMORY_BLOCK;
-        if (memcmp(to + at, from + at, n) != 0) memcpy(to + at, from + at, n);
+        if (memcmp(to + at, from + at, n) == 0) continue;
+        memcpy(to + at, from + at, n);
+        if (mark) m68k_written_blocks[at / MEMORY_BLOCK] = 1;
     }
 }
 
@@ -107,7 +114,12 @@ int state_capture(state_stream* s, int full) {
     return 0;
 }
 
-int state_restore(state_stream* s) {
+namespace {
+
+// The header check and every chunk's handler of state_restore; answers 0,
+// -1 or -2 as it does, and at 0 the "RAM " chunk and its n (at most 16 MiB,
+// its payload at least 4 bytes).
+int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
     state_stream_reset(s, 1, s->full);
     if (!s->data || s->size < STATE_HEADER_SIZE) return -1;
     if (memcmp(s->data, "GRHT", 4) != 0 || get32(s->data + 4) != STATE_VERSION) return -1;
@@ -125,13 +137,25 @@ int state_restore(state_stream* s) {
         if (s->error) return -2;
     }
 
-    find_chunk(s, RAM_TAG, &chunk);
-    if (chunk.length < 4) return -2;
-    const u32 n = get32(s->data + chunk.payload);
-    if (n > M68K_MEMORY_SIZE) return -2;
+    find_chunk(s, RAM_TAG, ram);
+    if (ram->length < 4) return -2;
+    *n = get32(s->data + ram->payload);
+    if (*n > M68K_MEMORY_SIZE) return -2;
+    return 0;
+}
+
+}  // namespace
+
+i32 state_snapshot_check = 0;
+
+int state_restore(state_stream* s) {
+    chunk_ref chunk;
+    u32 n = 0;
+    if (const int loaded = load_chunks(s, &chunk, &n)) return loaded;
     // The bytes must lie inside the chunk itself.
     if (n > chunk.length - 4) {
         memset(m68k_memory, 0, n);
+        m68k_mark_written(0, n);
         return -2;
     }
     // A capture writes the memory up to the high-water mark that the "OS9 "
@@ -139,11 +163,94 @@ int state_restore(state_stream* s) {
     // as the running game holds it, under a kernel and registers that do
     // not belong to it: such a state was never written by the machine.
     if (n < os9_mem_high_water()) return -2;
-    copy_changed_blocks(m68k_memory, s->data + chunk.payload + 4, n);
+    copy_changed_blocks(m68k_memory, s->data + chunk.payload + 4, n, true);
     s->pos = chunk.payload + 4 + n;
 
     // Host files follow the loaded machine only once all of it has loaded.
     if (s->full && !running_ahead) os9_nvr_replace_host_files();
+    return 0;
+}
+
+namespace {
+
+constexpr size_t MARK_WORD = sizeof(u64);
+
+// Calls f(block) for every block below `blocks` whose written mark is set,
+// passing over eight clear marks at a time.
+template <typename F>
+void for_each_written_block(size_t blocks, F f) {
+    for (size_t b = 0; b < blocks;) {
+        if (b % MARK_WORD == 0 && b + MARK_WORD <= blocks) {
+            u64 word;
+            memcpy(&word, m68k_written_blocks + b, sizeof word);
+            if (word == 0) {
+                b += MARK_WORD;
+                continue;
+            }
+        }
+        if (m68k_written_blocks[b]) f(b);
+        b++;
+    }
+}
+
+}  // namespace
+
+int state_snapshot_capture(state_snapshot* snap) {
+    state_stream* s = &snap->stream;
+    state_stream_reset(s, 0, 0);
+    s->held = snap->held;
+    state_stream_bytes(s, const_cast<char*>("GRHT"), 4);
+    put_u32(s, STATE_VERSION);
+    put_u32(s, 0);
+    for (const state_chunk& row : state_chunk_table) write_chunk(s, row.tag, [&] { row.handler(s); });
+    const u32 n = os9_mem_high_water();
+    write_chunk(s, RAM_TAG, [&] { put_u32(s, n); });
+
+    // The image follows memory outside the written blocks below `mirrored`:
+    // those blocks are copied, and memory the image never held yet is copied
+    // whole. Every mark is then clear.
+    if (!snap->memory) {
+        snap->memory = static_cast<u8*>(calloc(M68K_MEMORY_SIZE, 1));
+        if (!snap->memory) fatal_error("out of memory for the run-ahead image of the 68000 memory");
+        snap->mirrored = 0;
+    }
+    for_each_written_block(snap->mirrored / MEMORY_BLOCK, [&](size_t b) {
+        memcpy(snap->memory + b * MEMORY_BLOCK, m68k_memory + b * MEMORY_BLOCK, MEMORY_BLOCK);
+    });
+    const u64 wanted = ((u64)n + MEMORY_BLOCK - 1) / MEMORY_BLOCK * MEMORY_BLOCK;
+    if (wanted > snap->mirrored) {
+        memcpy(snap->memory + snap->mirrored, m68k_memory + snap->mirrored, wanted - snap->mirrored);
+        snap->mirrored = wanted;
+    }
+    memset(m68k_written_blocks, 0, sizeof m68k_written_blocks);
+    snap->high_water = n;
+    snap->taken = 1;
+    return 0;
+}
+
+int state_snapshot_restore(state_snapshot* snap) {
+    if (!snap->taken) return -1;
+    state_stream* s = &snap->stream;
+    s->held = snap->held;
+    chunk_ref chunk;
+    u32 n = 0;
+    if (const int loaded = load_chunks(s, &chunk, &n)) return loaded;
+    if (n != snap->high_water) return -2;
+
+    // Only the blocks written since the capture differ from the image; a
+    // block that reaches past n keeps its mark, its bytes from n on being
+    // memory's own.
+    for_each_written_block(((u64)n + MEMORY_BLOCK - 1) / MEMORY_BLOCK, [&](size_t b) {
+        const u64 at = b * MEMORY_BLOCK;
+        const u64 count = n - at < MEMORY_BLOCK ? n - at : MEMORY_BLOCK;
+        memcpy(m68k_memory + at, snap->memory + at, count);
+        if (count == MEMORY_BLOCK) m68k_written_blocks[b] = 0;
+    });
+    if (state_snapshot_check && memcmp(m68k_memory, snap->memory, n) != 0) {
+        u64 at = 0;
+        while (m68k_memory[at] == snap->memory[at]) at++;
+        fatal_error("run-ahead: memory at %06llx was written without its block's mark", (unsigned long long)at);
+    }
     return 0;
 }
 

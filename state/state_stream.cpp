@@ -61,3 +61,45 @@ void state_stream_blob(state_stream* stream, u8** block, u32* length) {
     *length = n;
     state_stream_bytes(stream, *block, n);
 }
+
+void state_stream_large(state_stream* stream, int slot, void* field, u64 count, u64* generation) {
+    if (!stream->held) {
+        state_stream_bytes(stream, field, count);
+        if (stream->loading) *generation = stream->error ? 0 : buffer_generation_next();
+        return;
+    }
+    state_held_block& copy = stream->held[slot];
+    if (!stream->loading) {
+        if (*generation != 0 && copy.generation == *generation && copy.count == count) return;
+        if (count > copy.capacity) {
+            u8* bytes = static_cast<u8*>(realloc(copy.bytes, count));
+            if (!bytes) fatal_error("out of memory for a run-ahead copy of %llu bytes", (unsigned long long)count);
+            copy.bytes = bytes;
+            copy.capacity = count;
+        }
+        if (count) memcpy(copy.bytes, field, count);
+        copy.count = count;
+        copy.generation = *generation;
+        return;
+    }
+    if (stream->error || count > copy.count) {
+        stream->error = 1;
+        if (count) memset(field, 0, count);
+        *generation = 0;
+        return;
+    }
+    if (count) memcpy(field, copy.bytes, count);
+    *generation = copy.generation;
+}
+
+u64 state_stream_large_left(const state_stream* stream, int slot) {
+    if (stream->error) return 0;
+    if (stream->held) return stream->held[slot].count;
+    return stream->pos < stream->size ? stream->size - stream->pos : 0;
+}
+
+int state_stream_large_kept(const state_stream* stream, int slot, u64 generation, u64 count) {
+    if (!stream->held || !stream->loading || stream->error || generation == 0) return 0;
+    const state_held_block& copy = stream->held[slot];
+    return copy.generation == generation && copy.count == count;
+}

@@ -17,6 +17,7 @@
 // The intake's records and the 68000 memory, without the rest of the
 // machine; the log is tests/log_stand_in.cpp.
 u8* m68k_memory;
+u8 m68k_written_blocks[M68K_BLOCK_COUNT];
 i32 log_level = 1;
 fmv_video_channel fmv_video;
 fmv_audio_channel fmv_audio;

@@ -11,13 +11,21 @@
 //     input poll);
 //   - the field time at run-ahead 1 over that at run-ahead 0 (target: at
 //     most 2.2), and the process's peak resident memory.
-// The exit status is 0 when the best run meets the target, 1 when none
-// does, 2 when the bench cannot run.
+// Without --disc it then measures the field times of two more scenes, each
+// in a process of its own: "sound map", the display scene with a sound map
+// of 65,535 groups playing (sound_map_scene.s), and "MPEG", a 352 x 240
+// MPEG stream playing (the FMV test disc's program on a longer stream; left
+// out when the build found no ffmpeg to make it). Each run's line reads
+//   SCENE run N: field time at run-ahead 1 / run-ahead 0 = R
+// The exit status is 0 when the best run of every scene meets the target,
+// 1 when one does not, 2 when the bench cannot run.
 //
 //   state_bench [--fields N] [--reps N] [--disc FILE] [--settle N]
 //
 // The disc's program must run for ever (the scene sleeps once it is set up).
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,6 +48,10 @@ using bench_clock = std::chrono::steady_clock;
 
 constexpr double TARGET_RATIO = 2.2;
 constexpr int SETUP_FIELDS_MAX = 1000;  // the scene has set its tables up long before
+// The MPEG scene's stream of two minutes holds 7,200 fields: three runs of
+// seven times this many, after the fields its start takes.
+constexpr long MPEG_FIELDS_MAX = 300;
+constexpr long MPEG_SETTLE = 60;
 
 // The saves folder, where every full restore rewrites the NVR host files;
 // removed at the end.
@@ -115,11 +127,58 @@ double field_seconds(int run_ahead, long fields) {
     return took / (double)fields;
 }
 
+// One scene: boots its disc, lets it set up, with timings optionally
+// measures capture and restore, then the field times. Answers the exit
+// status: 0 target met by the best run, 1 missed.
+int run_scene(const char* scene, const char* disc, long fields, long reps, long settle, bool timings) {
+    boot(disc);
+    os9_exit_handler = program_ended;
+    // The scene fills its planes and starts its field tables first (another
+    // disc runs up to SETUP_FIELDS_MAX fields here), then runs a few more.
+    for (int i = 0; i < SETUP_FIELDS_MAX && (exec_fct[0] < 1 || exec_fct[1] < 1); i++) run_until_frame();
+    for (long i = 0; i < settle; i++) run_until_frame();
+    const int tables = (exec_fct[0] >= 1) + (exec_fct[1] >= 1);
+    printf("state bench, %s: %s, heap high-water %06x, %d of 2 field tables running\n", scene, disc,
+           os9_mem_high_water(), tables);
+    if (timings) {
+        time_capture_restore("full", 1, fields);
+        time_capture_restore("not-full", 0, fields);
+    }
+
+    double best_ratio = 0;
+    for (long r = 0; r < reps; r++) {
+        double per_field[4] = {};
+        for (int ahead : {0, 1, 3}) {
+            per_field[ahead] = field_seconds(ahead, fields);
+            printf("%s run %ld, run-ahead %d: %8.0f fields per second (%7.1f us a field)\n", scene, r + 1, ahead,
+                   1.0 / per_field[ahead], per_field[ahead] * 1e6);
+        }
+        const double ratio = per_field[1] / per_field[0];
+        if (r == 0 || ratio < best_ratio) best_ratio = ratio;
+        printf("%s run %ld: field time at run-ahead 1 / run-ahead 0 = %.2f (target: at most %.1f)%s\n", scene, r + 1,
+               ratio, TARGET_RATIO, ratio <= TARGET_RATIO ? "" : " MISSED");
+    }
+    printf("%s: peak resident memory: %.1f MiB\n", scene, peak_resident_kib() / 1024.0);
+    fflush(stdout);
+    return best_ratio <= TARGET_RATIO ? 0 : 1;
+}
+
+// Runs a scene in a child process, as each boots a machine of its own.
+int run_scene_apart(const char* scene, const char* disc, long fields, long reps, long settle) {
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return 2;
+    if (child == 0) _exit(run_scene(scene, disc, fields, reps, settle, false));
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 2;
+    return WEXITSTATUS(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long fields = 5000, reps = 3, settle = 10;
-    const char* disc = BENCH_VIDEO_DISC;
+    const char* disc = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--fields")) fields = strtol(argv[i + 1], nullptr, 10);
         else if (!strcmp(argv[i], "--reps")) reps = strtol(argv[i + 1], nullptr, 10);
@@ -128,31 +187,18 @@ int main(int argc, char** argv) {
     }
     if (fields < 1) fields = 1;
     if (reps < 1) reps = 1;
-    boot(disc);
-    os9_exit_handler = program_ended;
-    // The scene fills its planes and starts its field tables first (another
-    // disc runs up to SETUP_FIELDS_MAX fields here), then runs a few more.
-    for (int i = 0; i < SETUP_FIELDS_MAX && (exec_fct[0] < 1 || exec_fct[1] < 1); i++) run_until_frame();
-    for (long i = 0; i < settle; i++) run_until_frame();
-    const int tables = (exec_fct[0] >= 1) + (exec_fct[1] >= 1);
-    printf("state bench: %s, heap high-water %06x, %d of 2 field tables running\n", disc, os9_mem_high_water(),
-           tables);
-    time_capture_restore("full", 1, fields);
-    time_capture_restore("not-full", 0, fields);
+    if (disc) return run_scene("disc", disc, fields, reps, settle, true);
 
-    double best_ratio = 0;
-    for (long r = 0; r < reps; r++) {
-        double per_field[4] = {};
-        for (int ahead : {0, 1, 3}) {
-            per_field[ahead] = field_seconds(ahead, fields);
-            printf("run %ld, run-ahead %d: %8.0f fields per second (%7.1f us a field)\n", r + 1, ahead,
-                   1.0 / per_field[ahead], per_field[ahead] * 1e6);
-        }
-        const double ratio = per_field[1] / per_field[0];
-        if (r == 0 || ratio < best_ratio) best_ratio = ratio;
-        printf("run %ld: field time at run-ahead 1 / run-ahead 0 = %.2f (target: at most %.1f)%s\n", r + 1, ratio,
-               TARGET_RATIO, ratio <= TARGET_RATIO ? "" : " MISSED");
-    }
-    printf("peak resident memory: %.1f MiB\n", peak_resident_kib() / 1024.0);
-    return best_ratio <= TARGET_RATIO ? 0 : 1;
+    int worst = run_scene_apart("video scene", BENCH_VIDEO_DISC, fields, reps, settle);
+    const auto join = [&](int status) { worst = status > worst ? status : worst; };
+    // The sound is decoded once, when the map starts; the scene then plays it
+    // for minutes.
+    join(run_scene_apart("sound map", BENCH_SOUND_MAP_DISC, fields, reps, settle));
+    // The stream lasts two minutes: the fields of every run fit in it.
+    if (BENCH_MPEG_DISC[0] && std::filesystem::exists(BENCH_MPEG_DISC))
+        join(run_scene_apart("MPEG", BENCH_MPEG_DISC, fields < MPEG_FIELDS_MAX ? fields : MPEG_FIELDS_MAX,
+                             reps < 3 ? reps : 3, MPEG_SETTLE));
+    else
+        printf("MPEG: no stream; make it with the target bench_mpeg_disc (needs ffmpeg)\n");
+    return worst;
 }

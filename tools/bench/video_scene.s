@@ -3,6 +3,10 @@
 | both weighted, plane A keyed, the planes mixed, two region entries that
 | change the weights along each line. After setting the display up it sleeps
 | for ever, so every field of the run is the display's own work.
+| Assembled with SOUND_MAP_SCENE defined (sound_map_scene.s), it first
+| starts a sound map of 65,535 groups of 4-bit mono sound at 18,900 Hz
+| (13 minutes, silent: the heap gives the groups zeroed), as the state
+| bench's sound-map scene.
 
     .equ F_Exit, 0x06
     .equ F_Sleep, 0x0A
@@ -10,6 +14,7 @@
     .equ I_Open, 0x84
     .equ I_SetStt, 0x8E
     .equ SS_DC, 0x56
+    .equ SS_SM, 0x3B
     .equ PLANE_BYTES, 384 * 240
 
     .macro os9 code
@@ -91,6 +96,27 @@ clut:
     os9 I_SetStt
     ok 5
 
+    .ifdef SOUND_MAP_SCENE
+    lea ap_name(pc), a0
+    moveq #3, d0
+    os9 I_Open
+    ok 6
+    move.w d0, d6                   | the audio path
+    move.w #SS_SM, d1
+    moveq #0, d2                    | SM_Creat
+    moveq #4, d3                    | 4-bit mono, 18,900 Hz
+    move.l #65535, d4               | groups
+    os9 I_SetStt
+    ok 7
+    move.l d0, d3                   | SM_Out of the new map, no status block
+    move.w d6, d0
+    move.w #SS_SM, d1
+    moveq #1, d2
+    sub.l a0, a0
+    os9 I_SetStt
+    ok 8
+    .endif
+
 sleep:
     moveq #0, d0
     os9 F_Sleep
@@ -122,6 +148,8 @@ make_fct:
 fail:
     os9 F_Exit
 
+ap_name:
+    .asciz "/ap"
 vid_name:
     .asciz "/vid"
     .even

@@ -62,6 +62,7 @@ int bare_machine_load_file(const char* path, u32 address) {
     if (result == 0 && ferror(f)) result = -1;
     fclose(f);
     if (result == -2) memset(m68k_memory + address, 0, room);
+    m68k_mark_written(address, result == -2 ? room : total);
     return result;
 }
 

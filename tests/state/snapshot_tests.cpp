@@ -1,0 +1,185 @@
+// The run-ahead snapshot on booted test discs: every path that writes 68000
+// memory marks the blocks it touches, and a snapshot's restore, which
+// copies only those blocks and the large buffers whose generation changed,
+// brings back exactly the state that was captured (a plain capture before
+// the fields run ahead equals one after the restore, byte for byte), with
+// the whole-image check of every restore switched on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cdaudio/cdaudio.h"
+#include "core/core.h"
+#include "os9/os9.h"
+#include "state/end_field.h"
+#include "state/state.h"
+#include "tests/core/param_name.h"
+#include "tools/disc_boot.h"
+#include "video/video.h"
+
+namespace {
+
+using bytes = std::vector<u8>;
+
+void boot_or_skip(const char* disc) {
+    static char saves[] = "/tmp/snapshot_tests_XXXXXX";
+    ASSERT_NE(mkdtemp(saves), nullptr);
+    snprintf(saves_dir, sizeof saves_dir, "%s", saves);
+    const char* failed = disc_boot(disc);
+    ASSERT_EQ(failed, nullptr) << disc << ": " << failed;
+    // The cases end before the programs do.
+    os9_exit_handler = [](u32 status) {
+        fprintf(stderr, "the disc's program ended with %u\n", status);
+        exit(1);
+    };
+}
+
+bytes plain_capture() {
+    state_stream s{};
+    state_capture(&s, 0);
+    bytes b(s.data, s.data + s.size);
+    free(s.data);
+    return b;
+}
+
+// The marked blocks, as indices.
+std::vector<size_t> marked() {
+    std::vector<size_t> out;
+    for (size_t b = 0; b < M68K_BLOCK_COUNT; b++)
+        if (m68k_written_blocks[b]) out.push_back(b);
+    return out;
+}
+
+// ---- every write path marks its blocks ----
+
+struct write_case {
+    const char* name;
+    // Writes, and answers the first byte written and the byte count.
+    void (*write)(u32* first, u32* count);
+};
+
+const write_case WRITE_CASES[] = {
+    {"byte", [](u32* f, u32* n) { m68k_write8(*f = 0x140123, 0x5A), *n = 1; }},
+    {"word_across_blocks", [](u32* f, u32* n) { m68k_write16(*f = 0x140FFF, 0x1234), *n = 2; }},
+    {"long_across_blocks", [](u32* f, u32* n) { m68k_write32(*f = 0x141FFE, 0x12345678), *n = 4; }},
+    {"long_into_spare_bytes", [](u32* f, u32* n) { m68k_write32(*f = 0xFFFFFE, 0x12345678), *n = 4; }},
+    {"address_above_24_bits", [](u32* f, u32* n) {
+         m68k_write8(0x7F142001, 1);
+         *f = 0x142001;
+         *n = 1;
+     }},
+    {"cd_file_copy", [](u32* f, u32* n) {
+         u8 data[0x2010];
+         memset(data, 0xA5, sizeof data);
+         cdfm_copy_to_memory(*f = 0x150FF8, data, *n = sizeof data);
+     }},
+    {"heap_request", [](u32* f, u32* n) {
+         u32 granted = 0;
+         *f = os9_mem_alloc(0x3000, &granted);
+         *n = granted;
+     }},
+};
+
+class written_marks : public ::testing::TestWithParam<write_case> {};
+
+TEST_P(written_marks, mark_exactly_the_blocks_written) {
+    boot_or_skip(GH_DEMO_DISC);
+    disc_run_field();
+    memset(m68k_written_blocks, 0, sizeof m68k_written_blocks);
+    u32 first = 0, count = 0;
+    GetParam().write(&first, &count);
+    ASSERT_GT(count, 0u);
+    std::vector<size_t> expected;
+    size_t last = ((size_t)first + count - 1) >> M68K_BLOCK_SHIFT;
+    if (last >= M68K_BLOCK_COUNT) last = M68K_BLOCK_COUNT - 1;
+    for (size_t b = first >> M68K_BLOCK_SHIFT; b <= last; b++) expected.push_back(b);
+    EXPECT_EQ(marked(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(paths, written_marks, ::testing::ValuesIn(WRITE_CASES), [](const auto& info) { return param_name(info.param.name); });
+
+TEST(written_marks_load, a_plain_load_marks_the_blocks_it_changes) {
+    boot_or_skip(GH_DEMO_DISC);
+    disc_run_field();
+    state_stream s{};
+    state_capture(&s, 0);
+    m68k_write8(0x100010, m68k_read8(0x100010) ^ 0xFF);
+    memset(m68k_written_blocks, 0, sizeof m68k_written_blocks);
+    ASSERT_EQ(state_restore(&s), 0);
+    EXPECT_EQ(marked(), std::vector<size_t>{0x100});
+    free(s.data);
+}
+
+// A snapshot restore puts back a byte the ahead field wrote, and leaves
+// memory from n on as the fields left it, as a plain load does.
+TEST(written_marks_load, a_snapshot_restore_stops_at_the_high_water_mark) {
+    boot_or_skip(GH_DEMO_DISC);
+    disc_run_field();
+    state_snapshot snap{};
+    state_snapshot_capture(&snap);
+    const u32 n = os9_mem_high_water();
+    const u8 below = m68k_read8(n - 1), above = m68k_read8(n);
+    m68k_write8(n - 1, below ^ 0xFF);
+    m68k_write8(n, above ^ 0xFF);
+    ASSERT_EQ(state_snapshot_restore(&snap), 0);
+    EXPECT_EQ(m68k_read8(n - 1), below);
+    EXPECT_EQ(m68k_read8(n), (u8)(above ^ 0xFF));
+    // Written again after the restore, the byte below n is restored again.
+    m68k_write8(n - 1, below ^ 0x0F);
+    ASSERT_EQ(state_snapshot_restore(&snap), 0);
+    EXPECT_EQ(m68k_read8(n - 1), below);
+}
+
+// ---- run-ahead restores on the test discs ----
+
+struct disc_case {
+    const char* name;
+    const char* disc;
+    int fields;      // real fields
+    int ahead;       // fields run ahead after each
+};
+
+// The demo's program ends some twenty fields after its logo.
+const disc_case DISC_CASES[] = {
+    {"demo_ahead_1", GH_DEMO_DISC, 15, 1},
+    {"demo_ahead_3", GH_DEMO_DISC, 15, 3},
+    {"sound_maps_ahead_1", GH_SOUND_MAP_DISC, 60, 1},
+    {"sound_maps_ahead_3", GH_SOUND_MAP_DISC, 60, 3},
+    {"fmv_ahead_1", GH_FMV_DISC, 170, 1},
+    {"fmv_ahead_3", GH_FMV_DISC, 170, 3},
+};
+
+class snapshot_runs : public ::testing::TestWithParam<disc_case> {};
+
+TEST_P(snapshot_runs, restore_gives_back_the_captured_state) {
+    const disc_case& c = GetParam();
+    if (!std::filesystem::exists(c.disc)) GTEST_SKIP() << c.disc << " was not made";
+    boot_or_skip(c.disc);
+    state_snapshot_check = 1;
+    state_snapshot snap{};
+    int compared = 0;
+    for (int f = 0; f < c.fields; f++) {
+        disc_run_field();
+        if (!os9_is_main_process()) continue;  // the logo child: no run-ahead
+        const bytes before = plain_capture();
+        state_snapshot_capture(&snap);
+        running_ahead = 1;
+        run_ahead_abort = 0;
+        for (int i = 0; i < c.ahead && !run_ahead_abort; i++) run_until_frame();
+        running_ahead = 0;
+        ASSERT_EQ(state_snapshot_restore(&snap), 0) << "field " << f;
+        const bytes after = plain_capture();
+        ASSERT_EQ(before.size(), after.size()) << "field " << f;
+        ASSERT_TRUE(before == after) << "field " << f;
+        compared++;
+    }
+    EXPECT_GT(compared, c.fields / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(discs, snapshot_runs, ::testing::ValuesIn(DISC_CASES), [](const auto& info) { return param_name(info.param.name); });
+
+}  // namespace
