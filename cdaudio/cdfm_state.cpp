@@ -2,10 +2,10 @@
 // index in the disc's file table, the byte position) and the real-time play,
 // 216 bytes. Loading trusts nothing: file indices are looked up in the
 // table, and a play must name a path in use with the sector count of its file.
+#include "base/state_stream.h"
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "disc/disc.h"
-#include "state/state.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "host/host.h"
-#include "host/input.h"
-#include "host/present.h"
 #include "os9/os9.h"
 #include "state/actions.h"
 #include "state/osd.h"

@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "core/m68k.h"
-#include "host/platform.h"
+#include "base/platform.h"
+#include "base/types.h"
 
 // The performance counter's frequency and its value when the time base was
 // recorded; the clock reads seconds since then.
@@ -40,3 +40,13 @@ void platform_message_box(const char* text, const char* title, platform_icon ico
     }
     MessageBoxA(nullptr, text, title, type);
 }
+
+int platform_file_seek(FILE* f, u64 offset) { return _fseeki64(f, (__int64)offset, SEEK_SET); }
+
+u64 platform_file_length(FILE* f) {
+    if (_fseeki64(f, 0, SEEK_END) != 0) return 0;
+    __int64 n = _ftelli64(f);
+    return n > 0 ? (u64)n : 0;
+}
+
+int platform_exit_code(u32 status) { return (int)status; }

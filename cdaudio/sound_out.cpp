@@ -1,7 +1,7 @@
 // Sound output: the ring of twelve wave-out buffers, filled by the field
 // tick and polled for the device's done flags, and the --wav capture file
 // with its header completed at process exit.
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 
 #include <cstdlib>
 #include <cstring>

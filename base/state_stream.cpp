@@ -1,9 +1,10 @@
-// The save-state byte stream.
+// The save-state byte stream and the checks of a load.
+#include "base/state_stream.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
-#include "state/state.h"
+#include "base/log.h"
 
 void state_stream_reset(state_stream* stream, int loading, int full) {
     stream->loading = loading;
@@ -60,4 +61,17 @@ void state_stream_blob(state_stream* stream, u8** block, u32* length) {
     if (!*block) fatal_error("out of memory for a save-state block of %u bytes", (unsigned)n);
     *length = n;
     state_stream_bytes(stream, *block, n);
+}
+
+u64 state_stream_left(const state_stream* stream) {
+    return stream->error || stream->pos >= stream->size ? 0 : stream->size - stream->pos;
+}
+
+bool state_stream_in_range(state_stream* stream, const char* part, const char* what, i64 value, i64 lo, i64 hi) {
+    if (value >= lo && value <= hi) return true;
+    if (!stream->error)
+        log_msg(1, "save state: %s %s is %lld, outside %lld..%lld", part, what, (long long)value, (long long)lo,
+                (long long)hi);
+    stream->error = 1;
+    return false;
 }
