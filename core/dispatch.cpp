@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/core.h"
-#include "state/state.h"
 
 translated_fn* dispatch_slots = nullptr;
 i32 run_depth = 0;
@@ -131,9 +130,4 @@ const char* routine_name_for_address(u32 address) {
         }
     }
     return name;
-}
-
-void cpu_sync_state(state_stream* stream) {
-    state_stream_bytes(stream, &m68k, sizeof m68k);
-    state_stream_bytes(stream, &expected_a5, sizeof expected_a5);
 }

@@ -1,5 +1,6 @@
-// The one 68000 register block, the memory, and the reports that translated
-// code raises.
+// The one 68000 register block, the memory, the reports that translated
+// code raises, and the register block's save-state chunk.
+#include "base/state_stream.h"
 #include "core/core.h"
 
 m68k_state m68k;
@@ -19,4 +20,9 @@ void report_cpu_exception(i32 vector, u32 address) {
     // The name is looked up for the same 24-bit address that is printed.
     address &= M68K_ADDRESS_MASK;
     fatal_error("CPU exception %d at %06x (%s)", vector, address, routine_name_for_address(address));
+}
+
+void cpu_sync_state(state_stream* stream) {
+    state_stream_bytes(stream, &m68k, sizeof m68k);
+    state_stream_bytes(stream, &expected_a5, sizeof expected_a5);
 }
