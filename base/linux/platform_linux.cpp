@@ -1,6 +1,5 @@
 // Host services of the Linux build: no window system, so no message box;
 // the clock is the monotonic one.
-#include <sys/types.h>
 #include <time.h>
 
 #include "base/platform.h"
@@ -21,13 +20,3 @@ void platform_sleep_ms(unsigned ms) {
 }
 
 void platform_message_box(const char*, const char*, platform_icon) {}
-
-int platform_file_seek(FILE* f, u64 offset) { return fseeko(f, (off_t)offset, SEEK_SET); }
-
-u64 platform_file_length(FILE* f) {
-    if (fseeko(f, 0, SEEK_END) != 0) return 0;
-    off_t n = ftello(f);
-    return n > 0 ? (u64)n : 0;
-}
-
-int platform_exit_code(u32 status) { return status > 255 ? 255 : (int)status; }

@@ -40,13 +40,3 @@ void platform_message_box(const char* text, const char* title, platform_icon ico
     }
     MessageBoxA(nullptr, text, title, type);
 }
-
-int platform_file_seek(FILE* f, u64 offset) { return _fseeki64(f, (__int64)offset, SEEK_SET); }
-
-u64 platform_file_length(FILE* f) {
-    if (_fseeki64(f, 0, SEEK_END) != 0) return 0;
-    __int64 n = _ftelli64(f);
-    return n > 0 ? (u64)n : 0;
-}
-
-int platform_exit_code(u32 status) { return (int)status; }
