@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/log_once.h"
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "os9/os9.h"
@@ -39,14 +40,9 @@ constexpr int GROUP_SAMPLES_MAX = 224;
 
 // A game that polls an unknown code would fill the log: each kind of line
 // is written once per low byte of its value.
-u8 reported[4][256];
+log_once reported[4];
 enum { REPORT_SETSTAT, REPORT_GETSTAT, REPORT_SM, REPORT_SD };
-bool first_report(int kind, u32 value) {
-    u8& seen = reported[kind][value & 0xFF];
-    if (seen) return false;
-    seen = 1;
-    return true;
-}
+bool first_report(int kind, u32 value) { return log_once_first(&reported[kind], value); }
 
 // Decode buffers, grown to the largest map decoded so far.
 std::vector<i16> decode_left, decode_right;
@@ -60,7 +56,7 @@ void voice_empty(sm_voice* v) {
 
 }  // namespace
 
-i64 audio_now() { return m68k.insn_count * 44100 / 4000000; }
+i64 audio_now() { return m68k.insn_count * 44100 / OS9_INSNS_PER_SECOND; }
 
 u32 sound_map_data_size(u32 groups) {
     // os9_mem_alloc gives a 16-byte granule for an empty request, and
@@ -151,7 +147,7 @@ void sm_decode(sm_voice* voice, i32 id, int cont) {
 
 i64 audio_next_event() {
     if (!cur_voice.active) return INT64_MAX;
-    return ((cur_voice.start + cur_voice.count) * 4000000 + 44099) / 44100;
+    return ((cur_voice.start + cur_voice.count) * OS9_INSNS_PER_SECOND + 44099) / 44100;
 }
 
 void audio_check_end() {

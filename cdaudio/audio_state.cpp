@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state_stream.h"
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
-#include "state/state.h"
 
 namespace {
 
@@ -37,16 +37,11 @@ constexpr i64 VOICE_MAX_FRAMES = 65535LL * 224 * 7 / 3;
 constexpr i64 RENDERED_MAX_LAG = 44100;
 
 bool loaded_in_range(state_stream* s, const char* what, i64 value, i64 lo, i64 hi) {
-    if (value >= lo && value <= hi) return true;
-    if (!s->error)
-        log_msg(1, "save state: audio %s is %lld, outside %lld..%lld", what, (long long)value, (long long)lo,
-                (long long)hi);
-    s->error = 1;
-    return false;
+    return state_stream_in_range(s, "audio", what, value, lo, hi);
 }
 
 // The frames of 4 bytes the stream still holds.
-i64 frames_left(const state_stream* s) { return s->error ? 0 : (i64)((s->size - s->pos) / 4); }
+i64 frames_left(const state_stream* s) { return (i64)(state_stream_left(s) / 4); }
 
 // SM_Creat fills an entry of ids 1-31 (in_use 1, the coding D3.b, the
 // groups D4.w, two blocks of the heap, which ends below 0xF00000) and

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "core/m68k.h"
+#include "os9/os9_drivers.h"
 
 struct state_stream;
 struct disc_file;
 
 // ---- the CD file manager ----
-constexpr int CDFM_PATH_COUNT = 16;
+// CDFM_PATH_COUNT: os9/os9_drivers.h, with the calls that open and close them.
 struct cdfm_path {
     i32 in_use;
     const disc_file* file;  // an entry of the disc's file table; not owned

@@ -50,8 +50,6 @@ constexpr u32 VIDEO_CHANNELS = 32, AUDIO_CHANNELS = 16, DATA_CHANNELS = 32;
 constexpr size_t RETURN_LIST_LIMIT = 200;
 constexpr int RETURN_LIST_WORDS = 40;
 
-u32 mem24(u32 address) { return address & M68K_ADDRESS_MASK; }
-
 const disc_file* played_file() {
     int p = cdfm_play.path;
     return p >= 0 && p < CDFM_PATH_COUNT ? cdfm_paths[p].file : nullptr;
@@ -77,7 +75,7 @@ void return_list(char* out, size_t size) {
     size_t used = 0;
     out[0] = 0;
     for (int i = 0; i < RETURN_LIST_WORDS && used < RETURN_LIST_LIMIT; i++) {
-        u32 v = m68k_read32(mem24(m68k.a[7] + 2 * (u32)i));
+        u32 v = m68k_read32(m68k.a[7] + 2 * (u32)i);
         if ((v & 1) || !in_translated_window(v)) continue;
         int n = snprintf(out + used, size - used, " %06x", v);
         if (n < 0 || (size_t)n >= size - used) break;
@@ -87,13 +85,13 @@ void return_list(char* out, size_t size) {
 
 void trace_cil(const char* kind, u32 cil, u32 channels) {
     for (u32 c = 0; c < channels; c++) {
-        u32 pcl = m68k_read32(mem24(cil + 4 * c));
+        u32 pcl = m68k_read32(cil + 4 * c);
         if (!pcl) continue;
         log_msg(2, "  %s cil %06x chan %d -> pcl %06x ctrl %02x buf %06x sz %u cnt %u nxt %06x sig %u", kind,
-                mem24(cil), (int)c, mem24(pcl), m68k_read8(mem24(pcl + PCL_CTRL)),
-                mem24(m68k_read32(mem24(pcl + PCL_BUF))), m68k_read32(mem24(pcl + PCL_SZ)),
-                m68k_read32(mem24(pcl + PCL_CNT)), mem24(m68k_read32(mem24(pcl + PCL_NXT))),
-                m68k_read16(mem24(pcl + PCL_SIG)));
+                cil & M68K_ADDRESS_MASK, (int)c, pcl & M68K_ADDRESS_MASK, m68k_read8(pcl + PCL_CTRL),
+                m68k_read32(pcl + PCL_BUF) & M68K_ADDRESS_MASK, m68k_read32(pcl + PCL_SZ),
+                m68k_read32(pcl + PCL_CNT), m68k_read32(pcl + PCL_NXT) & M68K_ADDRESS_MASK,
+                m68k_read16(pcl + PCL_SIG));
     }
 }
 
@@ -102,8 +100,8 @@ void start_play(int path) {
     if (cdfm_play.playing) {
         char list[RETURN_LIST_LIMIT + 16];
         return_list(list, sizeof list);
-        log_msg(1, "SS_Play while busy (old pcb %06x %s, new pcb %06x %s):%s", mem24(cdfm_play.pcb),
-                name_of(cdfm_play.path), mem24(pcb), name_of(path), list);
+        log_msg(1, "SS_Play while busy (old pcb %06x %s, new pcb %06x %s):%s", cdfm_play.pcb & M68K_ADDRESS_MASK,
+                name_of(cdfm_play.path), pcb & M68K_ADDRESS_MASK, name_of(path), list);
     }
     const disc_file* file = cdfm_paths[path].file;
     cdfm_play.pcb = pcb;
@@ -112,11 +110,11 @@ void start_play(int path) {
     cdfm_play.pid = (i32)os9_current_pid();
     cdfm_play.sector = cdfm_paths[path].pos >> 11;
     cdfm_play.end_sector = cdfm_file_sectors(file);
-    m68k_write16(mem24(pcb + PCB_STATUS), 0);
+    m68k_write16(pcb + PCB_STATUS, 0);
     if (log_level < 2) return;
-    log_msg(2, "SS_Play %s pcb %06x from sector %u chan %08x achan %04x rec %u", name_of(path), mem24(pcb),
-            cdfm_play.sector, m68k_read32(mem24(pcb + PCB_CHAN)), m68k_read16(mem24(pcb + PCB_ACHAN)),
-            m68k_read32(mem24(pcb + PCB_REC)));
+    log_msg(2, "SS_Play %s pcb %06x from sector %u chan %08x achan %04x rec %u", name_of(path),
+            pcb & M68K_ADDRESS_MASK, cdfm_play.sector, m68k_read32(pcb + PCB_CHAN), m68k_read16(pcb + PCB_ACHAN),
+            m68k_read32(pcb + PCB_REC));
     const struct {
         const char* kind;
         u32 field;
@@ -124,7 +122,7 @@ void start_play(int path) {
     } cils[] = {{"video", PCB_VIDEO, VIDEO_CHANNELS}, {"audio", PCB_AUDIO, AUDIO_CHANNELS},
                 {"data", PCB_DATA, DATA_CHANNELS}};
     for (const auto& c : cils) {
-        u32 cil = m68k_read32(mem24(pcb + c.field));
+        u32 cil = m68k_read32(pcb + c.field);
         if (cil) trace_cil(c.kind, cil, c.channels);
     }
 }
@@ -170,10 +168,10 @@ int cdfm_setstat(int path, u16 code) {
 
 void cdfm_play_finished(u32 error) {
     u32 pcb = cdfm_play.pcb;
-    u32 status = m68k_read16(mem24(pcb + PCB_STATUS)) | PCB_FINISHED | (error ? PCB_ERROR : 0);
-    m68k_write16(mem24(pcb + PCB_STATUS), status);
-    u32 signal = m68k_read16(mem24(pcb + PCB_SIG));
-    if (error) m68k_write16(mem24(pcb + PCB_SIG), error);
+    u32 status = m68k_read16(pcb + PCB_STATUS) | PCB_FINISHED | (error ? PCB_ERROR : 0);
+    m68k_write16(pcb + PCB_STATUS, status);
+    u32 signal = m68k_read16(pcb + PCB_SIG);
+    if (error) m68k_write16(pcb + PCB_SIG, error);
     cdfm_play.playing = 0;
     fmv_cd_play_stopped();
     if (log_level >= 2) log_msg(2, "play finished (err %d), sig %u", (int)error, signal);
@@ -181,29 +179,29 @@ void cdfm_play_finished(u32 error) {
 }
 
 void cdfm_fill_pcl(u32 cil, u32 channel, const u8* raw, u32 size, u8 submode, u8 coding) {
-    u32 entry = mem24(cil + 4 * channel);
+    u32 entry = cil + 4 * channel;
     u32 pcl = m68k_read32(entry);
     if (!pcl) return;
-    if (m68k_read8(mem24(pcl + PCL_CTRL)) & PCL_FULL) {
-        log_msg(1, "play overrun on PCL %06x (chan %d)", mem24(pcl), (int)channel);
+    if (m68k_read8(pcl + PCL_CTRL) & PCL_FULL) {
+        log_msg(1, "play overrun on PCL %06x (chan %d)", pcl & M68K_ADDRESS_MASK, (int)channel);
         cdfm_play_finished(E_READ);
         return;
     }
-    m68k_write8(mem24(pcl + PCL_SM), submode);
-    m68k_write8(mem24(pcl + PCL_CI), coding);
-    u32 buf = m68k_read32(mem24(pcl + PCL_BUF));
-    u32 cnt = m68k_read32(mem24(pcl + PCL_CNT));
+    m68k_write8(pcl + PCL_SM, submode);
+    m68k_write8(pcl + PCL_CI, coding);
+    u32 buf = m68k_read32(pcl + PCL_BUF);
+    u32 cnt = m68k_read32(pcl + PCL_CNT);
     if (buf) {
         cdfm_copy_to_memory(buf + cnt, raw + DISC_USER_OFFSET, size);
         cnt += size;  // the game's 32-bit counter
-        m68k_write32(mem24(pcl + PCL_CNT), cnt);
+        m68k_write32(pcl + PCL_CNT, cnt);
     }
     u32 held = cnt / size;
-    if (buf && held < m68k_read32(mem24(pcl + PCL_SZ))) return;
-    m68k_write8(mem24(pcl + PCL_CTRL), m68k_read8(mem24(pcl + PCL_CTRL)) | PCL_FULL);
-    m68k_write32(entry, m68k_read32(mem24(pcl + PCL_NXT)));
-    u32 signal = m68k_read16(mem24(pcl + PCL_SIG));
-    if (log_level >= 2) log_msg(2, "PCL %06x full (%u sectors), sig %u", mem24(pcl), held, signal);
+    if (buf && held < m68k_read32(pcl + PCL_SZ)) return;
+    m68k_write8(pcl + PCL_CTRL, m68k_read8(pcl + PCL_CTRL) | PCL_FULL);
+    m68k_write32(entry, m68k_read32(pcl + PCL_NXT));
+    u32 signal = m68k_read16(pcl + PCL_SIG);
+    if (log_level >= 2) log_msg(2, "PCL %06x full (%u sectors), sig %u", pcl & M68K_ADDRESS_MASK, held, signal);
     signal_player(signal);
     fmv_take_pcl(pcl);
 }
@@ -227,21 +225,21 @@ void cdfm_sector_tick() {
     if (!file || fnum != file->fnum) return;
 
     u32 pcb = cdfm_play.pcb;
-    if (!((m68k_read32(mem24(pcb + PCB_CHAN)) >> channel) & 1)) {
+    if (!((m68k_read32(pcb + PCB_CHAN) >> channel) & 1)) {
         if (submode & SM_EOF) cdfm_play_finished(0);
         return;
     }
-    u32 status = m68k_read16(mem24(pcb + PCB_STATUS));
-    m68k_write16(mem24(pcb + PCB_STATUS), (status & PCB_FINISHED) | submode);
+    u32 status = m68k_read16(pcb + PCB_STATUS);
+    m68k_write16(pcb + PCB_STATUS, (status & PCB_FINISHED) | submode);
     u32 size = sector_bytes(submode, coding);
 
     if (submode & (SM_VIDEO | SM_AUDIO | SM_DATA)) {
-        u32 achan = m68k_read16(mem24(pcb + PCB_ACHAN));
+        u32 achan = m68k_read16(pcb + PCB_ACHAN);
         if ((submode & SM_AUDIO) && channel < AUDIO_CHANNELS && ((achan >> channel) & 1)) {
             xa_play_sector(raw);
         } else {
             u32 field = (submode & SM_VIDEO) ? PCB_VIDEO : (submode & SM_AUDIO) ? PCB_AUDIO : PCB_DATA;
-            u32 cil = m68k_read32(mem24(pcb + field));
+            u32 cil = m68k_read32(pcb + field);
             // The audio CIL has 16 entries: audio of channels 16-31 is never stored.
             bool beyond_audio_cil = (submode & SM_AUDIO) && channel >= AUDIO_CHANNELS;
             if (cil && !beyond_audio_cil) {
@@ -251,20 +249,20 @@ void cdfm_sector_tick() {
         }
     }
 
-    u32 rec = m68k_read32(mem24(pcb + PCB_REC));
+    u32 rec = m68k_read32(pcb + PCB_REC);
     if (submode & SM_EOR) {
         if (rec == 0) {
             cdfm_play_finished(0);
             return;
         }
         rec--;
-        m68k_write32(mem24(pcb + PCB_REC), rec);
+        m68k_write32(pcb + PCB_REC, rec);
         if (rec == 0) {
             cdfm_play_finished(0);
             return;
         }
     }
-    if (submode & (SM_EOR | SM_TRIGGER)) signal_player(m68k_read16(mem24(pcb + PCB_SIG)));
+    if (submode & (SM_EOR | SM_TRIGGER)) signal_player(m68k_read16(pcb + PCB_SIG));
     if (rec == 0) {
         cdfm_play_finished(0);
         return;

@@ -3,10 +3,10 @@
 // 216 bytes. File indices are looked up in the table (a state of another
 // disc may name files this one lacks); the play is held to what the running
 // code guarantees of it, each rule named where it is checked.
+#include "base/state_stream.h"
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "disc/disc.h"
-#include "state/state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "cdaudio/cdaudio.h"
+#include "cdaudio/sound_out.h"
 #include "core/core.h"
 #include "fmv/fmv.h"
-#include "host/sound_out.h"
 #include "os9/os9_drivers.h"
 
 i64 audio_rendered = 0;

@@ -5,17 +5,11 @@
 
 #include <cstdio>
 
+#include "base/generation.h"
+#include "base/log.h"
 #include "core/m68k.h"
 
 struct state_stream;
-
-// Format checks of the log's printf-style calls; mingw-w64 builds use its
-// standard-conforming printf family (__USE_MINGW_ANSI_STDIO).
-#ifdef __MINGW32__
-#define GH_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
-#else
-#define GH_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
-#endif
 
 // ---- settings and flags read by the core (set by the program entry and the
 // end-of-field work) ----
@@ -29,8 +23,7 @@ extern i32 use_interpreter;              // --interp: every address runs in the 
 extern i32 frame_ready;                  // a video field has ended
 
 // ---- log and fatal report ----
-void log_msg(i32 level, const char* format, ...) GH_PRINTF(2, 3);
-[[noreturn]] void fatal_error(const char* format, ...) GH_PRINTF(1, 2);
+// log_msg and fatal_error: base/log.h.
 // Writes the whole 68000 memory (without the spare bytes) to
 // saves_dir/ramdump.bin; returns 0 on success.
 int write_ramdump();
@@ -67,17 +60,5 @@ void interp_step();
 void interp_call(u32 target);
 void interp_jump(u32 target);
 
-// ---- generations of large host buffers ----
-// A new value on every call, never 0. A large buffer outside 68000 memory
-// takes one whenever its bytes change, so that the run-ahead snapshot tells
-// an unchanged buffer from a changed one without reading it; 0 stands for
-// contents of no known generation, which the snapshot always copies.
-// Inline, so that the pieces that own such buffers need no library for it.
-inline u64 buffer_generation_last = 0;
-inline u64 buffer_generation_next() { return ++buffer_generation_last; }
-
-// ---- entry points of the kernel and the end-of-field work ----
-void os9_idle_step();
-void on_event_pending();
-void end_field_main();
-void end_field_nested();
+// The kernel's and the end of a field's entry points that the run loops
+// call: core/calls_out.h.

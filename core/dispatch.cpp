@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/core.h"
-#include "state/state.h"
 
 translated_fn* dispatch_slots = nullptr;
 i32 run_depth = 0;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
 #include "core/core.h"
-#include "host/platform.h"
 
 namespace {
 

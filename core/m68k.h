@@ -5,16 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-using u8 = uint8_t;
-using u16 = uint16_t;
-using u32 = uint32_t;
-using u64 = uint64_t;
-using i8 = int8_t;
-using i16 = int16_t;
-using i32 = int32_t;
-using i64 = int64_t;
+#include "base/types.h"
+#include "core/calls_out.h"
 
 // The complete 68000 register block. Its byte layout is binding: the save
 // state stores it raw, and translated code writes the flag bytes in groups
@@ -160,8 +153,7 @@ extern const u32 translated_end;    // [translated_start, translated_end)
 
 // Runtime calls.
 u32 call_68k(u32 target);
-u32 os9_syscall(u32 code, u32 next_address);
-void title_hook(u32 address);
+// os9_syscall and title_hook: core/calls_out.h.
 
 // Flag-exact routines. Shifts and rotates take (value, count) and return the
 // result; only the low bits of the operand size count.

@@ -1,7 +1,7 @@
 // The one 68000 register block, the memory with its written-block marks,
 // the reports that translated code raises, and the "CPU " save-state chunk.
+#include "base/state_stream.h"
 #include "core/core.h"
-#include "state/state.h"
 
 m68k_state m68k;
 u8* m68k_memory = nullptr;

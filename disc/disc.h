@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/platform.h"
 #include "core/m68k.h"
 
 // ---- image layout ----
@@ -69,12 +70,8 @@ constexpr size_t PROGRAM_DIR_SIZE = 512;
 extern char program_dir[PROGRAM_DIR_SIZE];  // the program's folder, no trailing separator
 extern i32 choose_disc;                     // --choose-disc: the dialog comes first
 
-// The separator this build puts into the paths it makes.
-#ifdef _WIN32
-constexpr char DISC_PATH_SEPARATOR = '\\';
-#else
-constexpr char DISC_PATH_SEPARATOR = '/';
-#endif
+// The separator this build puts into the paths it makes is
+// PLATFORM_PATH_SEPARATOR (base/platform.h).
 
 // Every operation that makes a path writes it into out (the program passes
 // 1,024 bytes) and answers 0 on success; a path that does not fit out, or any

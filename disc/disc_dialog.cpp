@@ -1,8 +1,8 @@
 // The file dialog that asks the player for the disc image, with its
 // information box before and its Retry box after a wrong pick.
+#include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
-#include "host/platform.h"
 
 int choose_disc_dialog(char* out, size_t out_size) {
     if (!out || !out_size) return -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
 #include "disc/disc_text.h"
@@ -31,31 +32,12 @@ struct walk_state {
     u32 unlogged = 0;    // further complaints, counted only
 };
 
-int seek_to(FILE* f, u64 offset) {
-#ifdef _WIN32
-    return _fseeki64(f, (__int64)offset, SEEK_SET);
-#else
-    return fseeko(f, (off_t)offset, SEEK_SET);
-#endif
-}
-
-u64 length_of(FILE* f) {
-#ifdef _WIN32
-    if (_fseeki64(f, 0, SEEK_END) != 0) return 0;
-    __int64 n = _ftelli64(f);
-#else
-    if (fseeko(f, 0, SEEK_END) != 0) return 0;
-    off_t n = ftello(f);
-#endif
-    return n > 0 ? (u64)n : 0;
-}
-
 u32 be32(const u8* p) { return ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3]; }
 u16 be16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
 
 // Sector n of the image, n counted in 64 bits so that lsn + k never wraps.
 void read_raw(u64 lsn, u8* buffer) {
-    if (disc_image && lsn < image_sectors && seek_to(disc_image, lsn * DISC_SECTOR_SIZE) == 0 &&
+    if (disc_image && lsn < image_sectors && platform_file_seek(disc_image, lsn * DISC_SECTOR_SIZE) == 0 &&
         fread(buffer, 1, DISC_SECTOR_SIZE, disc_image) == DISC_SECTOR_SIZE)
         return;
     memset(buffer, 0, DISC_SECTOR_SIZE);
@@ -145,7 +127,7 @@ int disc_open_image(const char* path) {
     if (!path) return -1;
     disc_image = fopen(path, "rb");
     if (!disc_image) return -1;
-    image_sectors = length_of(disc_image) / DISC_SECTOR_SIZE;
+    image_sectors = platform_file_length(disc_image) / DISC_SECTOR_SIZE;
 
     u8 raw[DISC_SECTOR_SIZE];
     read_raw(DISC_LABEL_LSN, raw);

@@ -15,16 +15,16 @@ int search_upwards(const char* start, char* out, size_t out_size) {
     if (disc_format(folder, sizeof folder, "%s", start) != 0) return -1;
     for (int pass = 0; pass < 5; pass++) {
         char sub[700];
-        if (disc_format(sub, sizeof sub, "%s%crom", folder, DISC_PATH_SEPARATOR) == 0 &&
+        if (disc_format(sub, sizeof sub, "%s%crom", folder, PLATFORM_PATH_SEPARATOR) == 0 &&
             find_disc_in_folder(sub, out, out_size) == 0)
             return 0;
-        if (disc_format(sub, sizeof sub, "%s%cdata", folder, DISC_PATH_SEPARATOR) == 0 &&
+        if (disc_format(sub, sizeof sub, "%s%cdata", folder, PLATFORM_PATH_SEPARATOR) == 0 &&
             find_disc_in_folder(sub, out, out_size) == 0)
             return 0;
         if (find_disc_in_folder(folder, out, out_size) == 0) return 0;
         size_t n = strlen(folder);
         if (n + 3 < sizeof folder) {
-            folder[n] = DISC_PATH_SEPARATOR;
+            folder[n] = PLATFORM_PATH_SEPARATOR;
             folder[n + 1] = '.';
             folder[n + 2] = '.';
             folder[n + 3] = 0;

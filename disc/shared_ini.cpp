@@ -3,17 +3,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
 #include "disc/disc_text.h"
-#include "host/platform.h"
 
 namespace {
 
 constexpr size_t KEPT_MAX = 8192;  // the kept lines stay below this many bytes
 
 int ini_path(char* out, size_t size) {
-    return disc_format(out, size, "%s%c%s", program_dir, DISC_PATH_SEPARATOR, "grundholt.ini");
+    return disc_format(out, size, "%s%c%s", program_dir, PLATFORM_PATH_SEPARATOR, "grundholt.ini");
 }
 
 const char* skip_blanks(const char* p) {
@@ -68,7 +68,7 @@ int shared_ini_read_disc(char* out, size_t out_size) {
         if (line.overlong || memchr(value, 0, length)) continue;
         bool absolute = (length > 1 && value[1] == ':') || value[0] == '\\' || value[0] == '/';
         int fits = absolute ? disc_format(out, out_size, "%.*s", (int)length, value)
-                            : disc_format(out, out_size, "%s%c%.*s", program_dir, DISC_PATH_SEPARATOR,
+                            : disc_format(out, out_size, "%s%c%.*s", program_dir, PLATFORM_PATH_SEPARATOR,
                                           (int)length, value);
         usable = fits == 0;
     }

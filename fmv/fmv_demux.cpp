@@ -23,7 +23,6 @@ constexpr u64 PACK_FIRST_FORM = 12;    // MPEG-1 pack header
 constexpr u64 PACK_SECOND_FORM = 14;   // MPEG-2 pack header, plus its stuffing length
 constexpr u64 PACKET_HEADER = 6;       // start code and length
 
-u32 mem24(u32 address) { return address & M68K_ADDRESS_MASK; }
 
 // The channel's input is complete at the bytes it holds now.
 void mark_end(fmv_channel* ch) {
@@ -85,7 +84,7 @@ int pcl_chain_contains(u32 head, u32 pcl) {
     int steps = 0;
     while (c) {
         if (c == pcl) return 1;
-        c = m68k_read32(mem24(c + PCL_NXT));
+        c = m68k_read32(c + PCL_NXT);
         if (c == head || ++steps >= CHAIN_LIMIT) break;
     }
     return 0;
@@ -106,24 +105,25 @@ void fmv_take_pcl(u32 pcl) {
     } else {
         return;
     }
-    const u32 buf = m68k_read32(mem24(pcl + PCL_BUF));
-    u32 count = m68k_read32(mem24(pcl + PCL_CNT));
+    const u32 buf = m68k_read32(pcl + PCL_BUF);
+    u32 count = m68k_read32(pcl + PCL_CNT);
     if (buf && count && ch->bits) {
         // The count is the game's; the lists the CD player fills stay far
         // below the cap, which keeps a wild count from taking host memory.
         if (count > FMV_PCL_MAX_BYTES) {
-            log_msg(1, "fmv: PCL %06x holds %u bytes, only %u are taken", mem24(pcl), count, FMV_PCL_MAX_BYTES);
+            log_msg(1, "fmv: PCL %06x holds %u bytes, only %u are taken", pcl & M68K_ADDRESS_MASK, count,
+                    FMV_PCL_MAX_BYTES);
             count = FMV_PCL_MAX_BYTES;
         }
         std::vector<u8> block(count);
-        for (u32 i = 0; i < count; i++) block[i] = m68k_read8(mem24(buf + i));
+        for (u32 i = 0; i < count; i++) block[i] = m68k_read8(buf + i);
         if (mpeg_demux_packets(block.data(), count, stream, ch->bits)) {
             if (log_level >= 2) log_msg(2, "fmv: end code in %s stream", kind);
             mark_end(ch);
         }
     }
-    m68k_write8(mem24(pcl + PCL_CTRL), m68k_read8(mem24(pcl + PCL_CTRL)) & ~PCL_FULL);
-    m68k_write32(mem24(pcl + PCL_CNT), 0);
+    m68k_write8(pcl + PCL_CTRL, m68k_read8(pcl + PCL_CTRL) & ~PCL_FULL);
+    m68k_write32(pcl + PCL_CNT, 0);
 }
 
 // Every stop of a CD play that feeds a playing channel marks the end of the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log_once.h"
 #include "core/core.h"
 #include "fmv/fmv_internal.h"
 #include "fmv/mpa.h"
@@ -32,7 +33,10 @@ constexpr u32 DEFAULT_BACKGROUND = 0x101010;
 constexpr u32 INFO_SIZE_OFFSET = 18;
 constexpr i32 ATTEN_MUTED = 128;
 
-u32 mem24(u32 address) { return address & M68K_ADDRESS_MASK; }
+// A game that polls an unknown code would fill the log: each code is logged
+// once per path kind (MV, MA) and direction (set, get) until the reset.
+log_once unknown_codes[2][2];
+
 i32 high_signed(u32 v) { return (i16)(v >> 16); }
 i32 low_signed(u32 v) { return (i16)v; }
 
@@ -42,7 +46,7 @@ void start_channel(fmv_channel* ch) {
     ch->playing = 1;
     ch->pid = (i32)os9_current_pid();
     ch->bits = bitbuf_create(FMV_BITBUF_CAPACITY);
-    if (ch->status_addr) m68k_write16(mem24(ch->status_addr), 0);
+    if (ch->status_addr) m68k_write16(ch->status_addr, 0);
 }
 
 void stop_channel(fmv_channel* ch) {
@@ -87,7 +91,7 @@ int video_info() {
     if (!w) w = v.decoder ? (u32)mpv_get_width(v.decoder) : 0;
     if (!h) h = v.decoder ? (u32)mpv_get_height(v.decoder) : 0;
     const u32 sizes = (w << 17) | ((h * 2) & 0xFFFF);
-    for (u32 i = 0; i < 4; i++) m68k_write8(mem24(v.info_block + INFO_SIZE_OFFSET + i), sizes >> (24 - 8 * i));
+    for (u32 i = 0; i < 4; i++) m68k_write8(v.info_block + INFO_SIZE_OFFSET + i, sizes >> (24 - 8 * i));
     m68k.a[0] = v.info_block;
     return 0;
 }
@@ -133,7 +137,8 @@ int video_setstat(u16 code) {
         v.plane_dirty = 1;
         break;
     default:
-        log_msg(1, "fmv: unknown %s setstat %x (d2 %x d3 %x)", "MV", code, m68k.d[2], m68k.d[3]);
+        if (log_once_first(&unknown_codes[0][0], code))
+            log_msg(1, "fmv: unknown %s setstat %x (d2 %x d3 %x)", "MV", code, m68k.d[2], m68k.d[3]);
         break;
     }
     return 0;
@@ -160,7 +165,8 @@ int audio_setstat_code(u16 code) {
     case MA_STOP: fmv_audio_stop(); break;
     case MA_EVENTS: a.ch.event_mask = m68k.d[3] & 0xFFFF; break;
     default:
-        log_msg(1, "fmv: unknown %s setstat %x (d2 %x d3 %x)", "MA", code, m68k.d[2], m68k.d[3]);
+        if (log_once_first(&unknown_codes[1][0], code))
+            log_msg(1, "fmv: unknown %s setstat %x (d2 %x d3 %x)", "MA", code, m68k.d[2], m68k.d[3]);
         break;
     }
     return 0;
@@ -191,6 +197,8 @@ void fmv_reset() {
     memset(&fmv_video, 0, sizeof fmv_video);
     memset(&fmv_audio, 0, sizeof fmv_audio);
     fmv_mv_path = -1;
+    for (auto& path_kind : unknown_codes)
+        for (log_once& r : path_kind) log_once_reset(&r);
 }
 
 void fmv_note_open_path(int is_ma, int path) {
@@ -216,7 +224,8 @@ int fmv_getstat(int is_ma, u16 code) {
         m68k.d[0] = 1;
         return 0;
     }
-    log_msg(1, "fmv: unknown %s getstat %x (d2 %x)", is_ma ? "MA" : "MV", code, m68k.d[2]);
+    if (log_once_first(&unknown_codes[is_ma ? 1 : 0][1], code))
+        log_msg(1, "fmv: unknown %s getstat %x (d2 %x)", is_ma ? "MA" : "MV", code, m68k.d[2]);
     return (int)E_UNKSVC;
 }
 

@@ -7,11 +7,12 @@
 #include "fmv/fmv_internal.h"
 #include "fmv/mpa.h"
 #include "fmv/mpv.h"
+#include "os9/os9.h"
 
 namespace {
 
 constexpr double FALLBACK_PICTURE_RATE = 25.0;
-constexpr double CLOCK_RATE = 4000000.0;
+constexpr double CLOCK_RATE = (double)OS9_INSNS_PER_SECOND;
 constexpr i64 FIELD_LENGTH = 66666;
 constexpr i32 RATE_INDEX_NONE = 3;
 

@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state_stream.h"
 #include "core/core.h"
 #include "fmv/fmv_internal.h"
 #include "fmv/mpa.h"
 #include "fmv/mpv.h"
-#include "state/state.h"
 
 namespace {
 
@@ -39,12 +39,7 @@ constexpr u32 U24_MAX = 0xFFFFFF;
 constexpr double PHASE_MAX = 2.0;
 
 bool loaded_in_range(state_stream* s, const char* what, i64 value, i64 lo, i64 hi) {
-    if (value >= lo && value <= hi) return true;
-    if (!s->error)
-        log_msg(1, "save state: FMV %s is %lld, outside %lld..%lld", what, (long long)value, (long long)lo,
-                (long long)hi);
-    s->error = 1;
-    return false;
+    return state_stream_in_range(s, "FMV", what, value, lo, hi);
 }
 
 // An unsigned count or position against its limit.
@@ -56,8 +51,6 @@ bool loaded_fits(state_stream* s, const char* what, u64 value, u64 limit) {
     s->error = 1;
     return false;
 }
-
-u64 bytes_left(const state_stream* s) { return s->error || s->pos > s->size ? 0 : s->size - s->pos; }
 
 bool flag_ok(state_stream* s, const char* what, i64 v) { return loaded_in_range(s, what, v, 0, 1); }
 
@@ -150,7 +143,7 @@ void sync_ring(state_stream* s) {
     if (s->error) return;
     // The frames must be in the stream before any is taken; of a fill above
     // the ring's room the oldest 352,799 frames are kept, the rest passed over.
-    if (!loaded_fits(s, "ring fill", m, bytes_left(s) / sizeof(fmv_stereo))) return;
+    if (!loaded_fits(s, "ring fill", m, state_stream_left(s) / sizeof(fmv_stereo))) return;
     const u32 kept = m < (u32)FMV_RING_FRAMES - 1 ? m : (u32)FMV_RING_FRAMES - 1;
     state_stream_bytes(s, a.ring, (u64)kept * sizeof(fmv_stereo));
     for (u32 left = m - kept; left > 0;) {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state_stream.h"
 #include "core/core.h"
 #include "fmv/mpa.h"
-#include "state/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state_stream.h"
 #include "core/core.h"
 #include "fmv/mpv_internal.h"
-#include "state/state.h"
 
 namespace {
 

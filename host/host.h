@@ -2,15 +2,17 @@
 // what the two builds differ in.
 #pragma once
 
+#include "base/settings.h"
 #include "core/m68k.h"
 #include "smooth/smooth.h"
+#include "state/end_field.h"
 
-// Settings the options set; they live for the whole run.
+// Settings the options set; they live for the whole run. The aspect mode,
+// the filter and the build's record are base/settings.h, the state test
+// state/end_field.h.
 extern i32 dump_every;
 extern i32 frames_limit;
-extern i32 aspect_mode;
 extern i32 aspect_from_cmdline;
-extern i32 filter_mode;
 extern i32 filter_from_cmdline;
 extern i32 window_size_w;
 extern i32 window_size_h;
@@ -20,19 +22,9 @@ extern char gpushot_path[GPUSHOT_PATH_SIZE];
 extern i32 fullscreen_setting;
 extern i32 use_gpu;
 extern i32 turbo_option;
-extern i32 state_test_mode;
 extern i32 runahead_from_cmdline;
 extern i32 smooth_from_cmdline;
 extern i32 fuzz_seed;
-
-// What the HD build and the standard build differ in.
-struct host_build_info {
-    i32 hd;               // sprite interpolation is built in
-    i32 filter_count;     // picture filters: 6 (HD) or 4
-    i32 default_filter;   // 5 (HD) or 0
-    const char* settings_file;  // in the saves folder
-};
-extern const host_build_info host_build;
 
 // Reads the options from left to right and answers the disc argument: the
 // last argument that is no option, or null when there is none.
@@ -46,8 +38,6 @@ i32 parse_option_number(const char* text);
 // The same number read at *text, which moves past it; false (and *text
 // where it was) when no digits follow the blanks and the sign.
 bool read_option_number(const char** text, i32* out);
-// The remainder of value by count, brought into 0..count-1.
-i32 wrap_mode(i32 value, i32 count);
 
 // Fills program_dir and saves_dir, creates the saves folder and checks that
 // it can be written.

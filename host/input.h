@@ -1,24 +1,12 @@
-// The pointer input of the coming field, as the input poll builds it once
-// per presented field and the video field and pointer driver read it.
+// The input poll and the game pad. The pointer input it builds for the
+// coming field is base/input.h.
 #pragma once
 
+#include "base/input.h"
 #include "core/m68k.h"
+#include "state/end_field.h"
 
-struct host_input_state {
-    i32 dx, dy;       // pointer movement in pixels (right, down)
-    i32 button1;      // 1 while the first button is held
-    i32 button2;      // 1 while the second button is held
-    i32 button_both;  // not 0: report both buttons held
-};
-extern host_input_state host_input;
-// 1 when the next field is not paced (Tab held or --turbo).
-extern i32 turbo;
-
-// Once per presented field, after presentation: runs the window's messages,
-// then builds host_input from the keyboard, the game pad, --fuzz and
-// --script in that order, sets turbo, and ends the program (exit code 0)
-// on a quit request.
-void input_poll();
+// input_poll, which the end of a field calls: state/end_field.h.
 
 // ---- the game pad ----
 // What the first connected pad reports, as XInput gives it.

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdaudio/sound_out.h"
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
-#include "host/sound_out.h"
 #include "smooth/smooth.h"
 #include "state/end_field.h"
 
@@ -23,7 +23,6 @@ char gpushot_path[GPUSHOT_PATH_SIZE] = "";
 i32 fullscreen_setting = 0;
 i32 use_gpu = 1;
 i32 turbo_option = 0;
-i32 state_test_mode = 0;
 i32 runahead_from_cmdline = 0;
 i32 smooth_from_cmdline = 0;
 i32 fuzz_seed = 0;
@@ -96,11 +95,6 @@ bool read_option_number(const char** text, i32* out) {
 i32 parse_option_number(const char* text) {
     i32 value = 0;
     return read_option_number(&text, &value) ? value : 0;
-}
-
-i32 wrap_mode(i32 value, i32 count) {
-    i32 r = value % count;
-    return r < 0 ? r + count : r;
 }
 
 void parse_display_option(const char* option, const char* value) {

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/log_once.h"
+#include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
 #include "host/input.h"
-#include "host/platform.h"
 #include "host/window.h"
 #include "render/render.h"
 
@@ -22,7 +23,7 @@ constexpr size_t FRAME_DUMP_PATH_SIZE = 256;
 constexpr int BMP_MAX_WIDTH = 4096;  // the row buffer
 constexpr double FIELD_SECONDS = 1.0 / 60.0;
 constexpr double MAX_LAG_SECONDS = 0.25;  // further behind, the schedule restarts
-i32 dump_path_reported;
+log_once dump_path_reported;
 
 void put16(u8* p, u32 v) {
     p[0] = (u8)v;
@@ -38,8 +39,8 @@ void dump_frame(const u32* pixels, int width, int height) {
     snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)presented_fields);
     char path[FRAME_DUMP_PATH_SIZE];
     if (saves_path(path, sizeof path, name) != 0) {
-        if (!dump_path_reported) log_msg(1, "frame dumps skipped: the path of %s does not fit", name);
-        dump_path_reported = 1;
+        if (log_once_first(&dump_path_reported, 0))
+            log_msg(1, "frame dumps skipped: the path of %s does not fit", name);
         return;
     }
     write_frame_bmp(path, pixels, width, height);

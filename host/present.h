@@ -3,13 +3,12 @@
 #pragma once
 
 #include "core/m68k.h"
+#include "state/end_field.h"
 
 extern u64 presented_fields;   // fields presented so far; the first is number 1
 extern double next_field_time;  // seconds; -1 until the first paced field
 
-// Counts the field, takes a screenshot or a dump when asked, ends the run at
-// the field limit, shows the frame and paces. Width and height are 768, 240.
-void present_field(const u32* pixels, int width, int height);
+// present_field, which the end of a field calls: state/end_field.h.
 // Waits until the next field is due, 60 fields per second: sleeps until about
 // 1 ms before, spins the rest; more than a quarter second behind, the
 // schedule restarts from now instead of catching up.

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
-#include "host/platform.h"
 
 namespace {
 constexpr char SEP = PLATFORM_PATH_SEPARATOR;

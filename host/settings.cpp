@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
-#include "host/platform.h"
 #include "host/window.h"
 #include "smooth/smooth.h"
 #include "state/end_field.h"

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/m68k.h"
+#include "state/end_field.h"
 
 extern void* main_window;  // the one window; null under --headless or when creation failed
 extern i32 gpu_active;     // the Direct3D renderer draws the window
@@ -31,8 +32,7 @@ void gdi_present_frame(const u32* pixels, int width, int height);
 void settings_read();
 // Rewrites the file (a new file renamed over the old); nothing when it cannot be written.
 void settings_save();
-// Unless headless: the title and the file follow a changed setting.
-void settings_changed();
+// settings_changed, which the actions call: state/end_field.h.
 
 // ---- what the window does, apart from the platform's calls ----
 // Virtual-key codes the window and the input poll look at.

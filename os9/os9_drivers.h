@@ -7,7 +7,7 @@
 #include "core/m68k.h"
 
 // ---- CD file manager ----
-constexpr int CDFM_MAX_PATHS = 16;
+constexpr int CDFM_PATH_COUNT = 16;  // paths 0-15
 int cdfm_open(const char* name, int mode);  // path 0-15, or -1
 void cdfm_close(int path);
 u32 cdfm_get_pos(int path);

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/state_stream.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
 #include "os9/os9_internal.h"
-#include "state/state.h"
 
 // The raw tables are part of the chunk's layout.
 static_assert(sizeof os9_processes == 5824);
@@ -50,8 +50,6 @@ constexpr i64 ALARM_LONGEST = (i64)0xFFFFFFFF * OS9_INSNS_PER_TICK;
 
 bool name_ends(const char* field, size_t size) { return memchr(field, 0, size) != nullptr; }
 
-u64 bytes_left(const state_stream* s) { return s->pos < s->size ? s->size - s->pos : 0; }
-
 // Fields 1 and 2: the block count, then start and size of each block in
 // list order. os9_mem_free takes in only blocks inside the heap that touch
 // no free block, of a size rounded up to the granule, and allocation takes
@@ -74,7 +72,7 @@ void sync_free_list(state_stream* s) {
     }
     os9_heap_clear();
     // Checked before any node is made: the blocks must be in the stream.
-    if ((u64)n * FREE_BLOCK_BYTES > bytes_left(s)) {
+    if ((u64)n * FREE_BLOCK_BYTES > state_stream_left(s)) {
         s->error = 1;
         return;
     }
@@ -117,7 +115,7 @@ void sync_nvr_files(state_stream* s) {
             // file exceeds (writes past NVR_MAX_FILE_SIZE fail, and larger
             // host files are not loaded) and that the stream holds.
             if (s->error || !name_ends(f.name, sizeof f.name) || length > NVR_MAX_FILE_SIZE ||
-                length > bytes_left(s)) {
+                length > state_stream_left(s)) {
                 s->error = 1;
                 nvr_release(i);
                 continue;
@@ -217,7 +215,7 @@ bool loaded_state_sound() {
         // CD file manager's 16 paths, an NVR path's index from the 32 NVR
         // slots or -1 for the device. The indices are used as they stand.
         if (p.type > PATH_MA || !name_ends(p.name, sizeof p.name)) return false;
-        if (p.type == PATH_CD_FILE && p.handle >= (u32)CDFM_MAX_PATHS) return false;
+        if (p.type == PATH_CD_FILE && p.handle >= (u32)CDFM_PATH_COUNT) return false;
         if (p.type == PATH_NVR && (p.nvr_index < -1 || p.nvr_index >= NVR_MAX_FILES)) return false;
     }
     return true;

@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log_once.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "os9/os9_internal.h"
 
 namespace {
 
-u8 unimplemented_call_seen[256];
+log_once unimplemented_calls;
 
 bool is_caller(u32 word) { return in_translated_window(word) && !(word & 1); }
 
@@ -35,9 +36,7 @@ void trace_call(u32 code, u32 return_pc) {
 }
 
 u32 unimplemented(u32 code, u32 return_pc) {
-    u8& seen = unimplemented_call_seen[code & 0xFF];
-    if (!seen) {
-        seen = 1;
+    if (log_once_first(&unimplemented_calls, code)) {
         log_msg(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code, return_pc - 4,
                 routine_name_for_address(return_pc));
     }
@@ -56,7 +55,7 @@ bool needs_process(u32 code) {
 
 }  // namespace
 
-void os9_syscall_reset() { memset(unimplemented_call_seen, 0, sizeof unimplemented_call_seen); }
+void os9_syscall_reset() { log_once_reset(&unimplemented_calls); }
 
 bool os9_name_equal(const char* a, const char* b) {
     for (;; a++, b++) {

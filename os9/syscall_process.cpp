@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "os9/os9_internal.h"
@@ -164,11 +165,7 @@ u32 os9_call_exit(u32 return_pc) {
         os9_exit_handler(status);
         return PC_CHILD_EXITED;
     }
-#ifndef _WIN32
-    // Exit codes here hold 8 bits: a failing status must not read as 0.
-    if (status > 255) status = 255;
-#endif
-    exit((int)status);
+    exit(platform_exit_code(status));
 }
 
 u32 os9_call_send(u32 return_pc) {

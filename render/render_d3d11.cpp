@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/settings.h"
 #include "core/core.h"
-#include "host/host.h"
 #include "render/render.h"
 #include "render/render_d3d11.h"
 #include "render/render_layout.h"

@@ -4,16 +4,10 @@
 
 #include <cmath>
 
-#include "host/host.h"
+#include "base/settings.h"
 #include "render/render.h"
 
 namespace {
-
-// The remainder brought into 0..count-1, as the options take it.
-int wrap(int value, int count) {
-    const int r = value % count;
-    return r < 0 ? r + count : r;
-}
 
 struct size2 {
     double w, h;
@@ -35,7 +29,7 @@ render_layout render_layout_for(int aspect, int cw, int ch) {
     if (cw < 1) cw = 1;
     if (ch < 1) ch = 1;
     const double W = cw, H = ch;
-    const int a = wrap(aspect, RENDER_ASPECT_MODES);
+    const int a = wrap_mode(aspect, RENDER_ASPECT_MODES);
     size2 q;
     if (a == 2) q = {W, H};
     else if (a == 3) q = cover_4_3(W, H);
@@ -82,7 +76,7 @@ int render_blur_mip(int mip_levels) {
     return mip_levels > 0 ? mip_levels - 1 : 0;
 }
 
-int render_filter_of(int filter) { return wrap(filter, host_build.filter_count); }
+int render_filter_of(int filter) { return wrap_mode(filter, host_build.filter_count); }
 
 bool render_frame_is_doubled(const u32* pixels, int width, int height) {
     if (!pixels || width < 2 || height < 1 || width % 2 != 0) return false;

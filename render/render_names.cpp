@@ -1,5 +1,5 @@
 // The names of the aspect modes and the picture filters.
-#include "host/host.h"
+#include "base/settings.h"
 #include "render/render.h"
 
 namespace {
@@ -13,13 +13,7 @@ const char* const aspect_names[RENDER_ASPECT_MODES] = {
 const char* const filter_names[] = {"sharp", "smooth", "CRT", "nearest", "Cartoon HD", "Cartoon HD+"};
 static_assert(sizeof filter_names / sizeof filter_names[0] == 6);
 
-// The remainder brought into 0..count-1, as the options take it.
-int wrap(int value, int count) {
-    int r = value % count;
-    return r < 0 ? r + count : r;
-}
-
 }  // namespace
 
-const char* aspect_mode_name(int mode) { return aspect_names[wrap(mode, RENDER_ASPECT_MODES)]; }
-const char* filter_name(int filter) { return filter_names[wrap(filter, host_build.filter_count)]; }
+const char* aspect_mode_name(int mode) { return aspect_names[wrap_mode(mode, RENDER_ASPECT_MODES)]; }
+const char* filter_name(int filter) { return filter_names[wrap_mode(filter, host_build.filter_count)]; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log_once.h"
 #include "core/core.h"
 #include "smooth/smooth.h"
 #include "smooth/smooth_internal.h"
@@ -51,9 +52,8 @@ void frame_end() {
     if (recorded && r.plane > SMOOTH_PLANE_LIMIT) {
         // The plane's bytes would run past the end of 68000 memory: the
         // frame is not copied, and interpolation waits for good frames.
-        static i32 reported = 0;
-        if (!reported) {
-            reported = 1;
+        static log_once reported;
+        if (log_once_first(&reported, 0)) {
             log_msg(1, "sprite capture: plane %08x runs past the end of memory; frame skipped", r.plane);
         }
     } else if (recorded) {
@@ -110,11 +110,11 @@ void smooth_hook(u32 address) {
     if (!video_field_hook) smooth_install_callbacks();
     if (!smooth_on) return;
     switch (address) {
-    case SMOOTH_HOOK_FRAME_BEGIN: frame_begin(); break;
-    case SMOOTH_HOOK_SPRITE_A:
-    case SMOOTH_HOOK_SPRITE_B: smooth_record_sprite(0); break;
-    case SMOOTH_HOOK_SHADOW: smooth_record_sprite(1); break;
-    case SMOOTH_HOOK_FRAME_END: frame_end(); break;
+    case TITLE_HOOK_SPRITES: frame_begin(); break;
+    case TITLE_HOOK_SPRITE_DRAW_1:
+    case TITLE_HOOK_SPRITE_DRAW_2: smooth_record_sprite(0); break;
+    case TITLE_HOOK_SHADOW_DRAW: smooth_record_sprite(1); break;
+    case TITLE_HOOK_FLIP: frame_end(); break;
     default: break;
     }
 }

@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state_stream.h"
 #include "core/core.h"
 #include "smooth/smooth.h"
 #include "smooth/smooth_internal.h"
-#include "state/state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr u32 MOTION_STATE_VERSION = 1;
 // True when the stream still holds count bytes; otherwise the chunk is cut
 // short or its count is damaged, and the stream's error is set.
 bool stream_holds(state_stream* s, u64 count) {
-    if (!s->error && s->pos <= s->size && count <= s->size - s->pos) return true;
+    if (!s->error && count <= state_stream_left(s)) return true;
     s->error = 1;
     return false;
 }

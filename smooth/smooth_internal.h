@@ -24,15 +24,9 @@ constexpr u32 SMOOTH_SCRATCH_PLANE = 0xF40000;
 constexpr u32 SMOOTH_SCRATCH_BYTES = 0x25580;  // 152,960
 constexpr u32 SMOOTH_SCRATCH_STACK = 0xFEFFFC;
 constexpr i32 SMOOTH_SCRATCH_LEAD = (i32)(SMOOTH_SCRATCH_PLANE - SMOOTH_SCRATCH_START);
-// The address after the draw call at 0x109948: the re-run returns there.
-constexpr u32 SMOOTH_RETURN_ADDRESS = 0x0010994A;
-
-// The title hook's addresses.
-constexpr u32 SMOOTH_HOOK_FRAME_BEGIN = 0x1096A6;  // entry of display_sprites
-constexpr u32 SMOOTH_HOOK_SPRITE_A = 0x109948;     // draw calls in display_sprites
-constexpr u32 SMOOTH_HOOK_SPRITE_B = 0x109B40;
-constexpr u32 SMOOTH_HOOK_SHADOW = 0x10EF38;       // draw call in display_shadow
-constexpr u32 SMOOTH_HOOK_FRAME_END = 0x106516;    // entry of flip_A
+// The address after the first sprite draw call (its title hook's address,
+// core/calls_out.h): the re-run returns there.
+constexpr u32 SMOOTH_RETURN_ADDRESS = TITLE_HOOK_SPRITE_DRAW_1 + 2;
 
 // Largest step (pixels, and plane B address bytes per line) that is
 // interpolated; a longer one is a jump and is shown as the game drew it.

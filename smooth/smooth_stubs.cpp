@@ -5,8 +5,8 @@
 // Interpolation reads as unavailable and off, nothing is recorded, the video
 // callbacks stay empty, and the chunk is one u32 0 (an HD state's chunk is
 // read as that one word, the container passing over the rest).
+#include "base/state_stream.h"
 #include "smooth/smooth.h"
-#include "state/state.h"
 
 // The switch keeps its start value, and nothing in this build reads or
 // changes it: smooth_enabled () and smooth_state_name () answer 0 and "OFF".

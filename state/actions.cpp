@@ -4,7 +4,6 @@
 // on-screen message.
 #include "state/actions.h"
 
-#include "host/window.h"
 #include "smooth/smooth.h"
 #include "state/end_field.h"
 #include "state/osd.h"

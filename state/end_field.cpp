@@ -9,9 +9,6 @@
 #include <utility>
 
 #include "core/core.h"
-#include "host/host.h"
-#include "host/input.h"
-#include "host/present.h"
 #include "os9/os9.h"
 #include "state/actions.h"
 #include "state/osd.h"

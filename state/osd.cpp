@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host.h"
+#include "base/settings.h"
 #include "video/video.h"
 
 char osd_text[OSD_TEXT_SIZE];

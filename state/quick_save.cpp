@@ -10,6 +10,7 @@
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/osd.h"
+#include "state/state_header.h"
 #include "video/video.h"
 
 i32 current_slot = 0;
@@ -18,20 +19,16 @@ i32 slot_in_memory[QUICK_SAVE_SLOTS];
 
 namespace {
 
-constexpr u64 STATE_HEADER_SIZE = 12;
-
 // The machine before a quick load, to go back to when the load fails part
 // way: a state without the frame (so that loading it back leaves the NVR
 // host files alone) and the frame beside it.
 state_stream spare_stream;
 u32 spare_frame[VIDEO_PIXELS];
 
-u32 get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-
 // Quick saves are full states; a state that says otherwise (run-ahead's or
 // the state test's, written out by something else) is not one.
 bool holds_full_state(const state_stream& s) {
-    return s.data && s.size >= STATE_HEADER_SIZE && get32(s.data + 8) == 1;
+    return s.data && s.size >= STATE_HEADER_SIZE && state_get32(s.data + 8) == 1;
 }
 
 bool slot_file_opens(i32 slot) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/platform.h"
 #include "core/core.h"
-#include "host/platform.h"
 #include "state/quick_save.h"
 
 namespace {

@@ -8,20 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fnv1a.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/state.h"
+#include "state/state_header.h"
 
 namespace {
 
-constexpr u32 STATE_VERSION = 1;
-constexpr u64 STATE_HEADER_SIZE = 12;
 constexpr u64 CHUNK_HEADER_SIZE = 8;
 constexpr char RAM_TAG[5] = "RAM ";
 
 static_assert(std::endian::native == std::endian::little, "states hold little-endian images of the fields");
-
-u32 get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
 
 void put_u32(state_stream* s, u32 v) { state_stream_bytes(s, &v, sizeof v); }
 
@@ -34,7 +32,7 @@ struct chunk_ref {
 bool find_chunk(const state_stream* s, const char* tag, chunk_ref* out) {
     u64 at = STATE_HEADER_SIZE;
     while (at + CHUNK_HEADER_SIZE <= s->size) {
-        const u32 length = get32(s->data + at + 4);
+        const u32 length = state_get32(s->data + at + 4);
         if (at + CHUNK_HEADER_SIZE + length > s->size) return false;
         if (memcmp(s->data + at, tag, 4) == 0) {
             *out = {at + CHUNK_HEADER_SIZE, length};
@@ -122,8 +120,8 @@ namespace {
 int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
     state_stream_reset(s, 1, s->full);
     if (!s->data || s->size < STATE_HEADER_SIZE) return -1;
-    if (memcmp(s->data, "GRHT", 4) != 0 || get32(s->data + 4) != STATE_VERSION) return -1;
-    s->full = (i32)get32(s->data + 8);
+    if (memcmp(s->data, "GRHT", 4) != 0 || state_get32(s->data + 4) != STATE_VERSION) return -1;
+    s->full = (i32)state_get32(s->data + 8);
 
     // Everything required must be there before anything of the machine changes.
     chunk_ref chunk;
@@ -139,7 +137,7 @@ int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
 
     find_chunk(s, RAM_TAG, ram);
     if (ram->length < 4) return -2;
-    *n = get32(s->data + ram->payload);
+    *n = state_get32(s->data + ram->payload);
     if (*n > M68K_MEMORY_SIZE) return -2;
     return 0;
 }
@@ -254,23 +252,14 @@ int state_snapshot_restore(state_snapshot* snap) {
     return 0;
 }
 
-u32 state_fnv1a(const u8* bytes, u64 count) {
-    u32 hash = 0x811c9dc5u;
-    for (u64 i = 0; i < count; i++) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 void state_hash_line(const state_stream* s, u32 field, char* out, size_t size) {
     int n = snprintf(out, size, "statehash %u:", field);
     u64 at = STATE_HEADER_SIZE;
     while (n >= 0 && (size_t)n < size && n < 480 && at + CHUNK_HEADER_SIZE <= s->size) {
-        u64 length = get32(s->data + at + 4);
+        u64 length = state_get32(s->data + at + 4);
         if (length > s->size - at - CHUNK_HEADER_SIZE) length = s->size - at - CHUNK_HEADER_SIZE;
         const int added = snprintf(out + n, size - (size_t)n, " %.4s=%08x", (const char*)(s->data + at),
-                                   state_fnv1a(s->data + at + CHUNK_HEADER_SIZE, length));
+                                   fnv1a(s->data + at + CHUNK_HEADER_SIZE, length));
         if (added < 0) break;
         n += added;
         at += CHUNK_HEADER_SIZE + length;

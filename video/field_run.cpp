@@ -3,9 +3,10 @@
 // composition, the line signal, the field count and the cursor.
 #include <cstring>
 
+#include "base/fnv1a.h"
+#include "base/input.h"
 #include "core/core.h"
 #include "fmv/fmv.h"
-#include "host/input.h"
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
 #include "video/video.h"
@@ -75,8 +76,8 @@ void send_line_signals() {
 
 // FNV-1a over every 7th whole pixel of the frame.
 u32 frame_check_value() {
-    u32 h = 0x811C9DC5u;
-    for (i32 i = 0; i < VIDEO_PIXELS; i += 7) h = (h ^ frame_buffer[i]) * 16777619u;
+    u32 h = FNV1A_START;
+    for (i32 i = 0; i < VIDEO_PIXELS; i += 7) h = fnv1a_step(h, frame_buffer[i]);
     return h;
 }
 

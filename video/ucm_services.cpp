@@ -5,14 +5,21 @@
 // with its level-1 line.
 #include <algorithm>
 
+#include "base/input.h"
+#include "base/log_once.h"
 #include "core/core.h"
-#include "host/input.h"
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
 #include "video/video.h"
 #include "video/video_services.h"
 
 namespace {
+
+// A game that polls an unknown code or function would fill the log: each
+// kind of line is written once per low byte of the code or function that
+// it names.
+log_once unknown_ucm_setstat, unknown_ucm_getstat, unknown_dc_getstat, unknown_ucm_ptr_getstat;
+log_once unknown_ptr_function, unknown_ptr_getstat, unknown_ptr_setstat_codes, unknown_ptr_getstat_codes;
 
 constexpr u16 SS_DC = 0x56;   // display control
 constexpr u16 SS_GC = 0x52;   // graphics cursor
@@ -90,12 +97,20 @@ int ptr_set_function(u16 fn) {
         return 0;
     case PT_NOTHING: return 0;
     default:
-        log_msg(1, "PTR setstat %x fn %x", (unsigned)SS_PTR, (unsigned)fn);
+        if (log_once_first(&unknown_ptr_function, fn))
+            log_msg(1, "PTR setstat %x fn %x", (unsigned)SS_PTR, (unsigned)fn);
         return (int)E_UNKSVC;
     }
 }
 
 }  // namespace
+
+void ucm_services_reset() {
+    for (log_once* r : {&unknown_ucm_setstat, &unknown_ucm_getstat, &unknown_dc_getstat, &unknown_ucm_ptr_getstat,
+                        &unknown_ptr_function, &unknown_ptr_getstat, &unknown_ptr_setstat_codes,
+                        &unknown_ptr_getstat_codes})
+        log_once_reset(r);
+}
 
 int ucm_setstat(u16 code) {
     const u16 fn = function();
@@ -104,7 +119,8 @@ int ucm_setstat(u16 code) {
     case SS_GC: return gc_setstat(fn);
     case SS_PTR: return ptr_set_function(fn);
     default:
-        log_msg(1, "UCM setstat %x fn %x not implemented", (unsigned)code, (unsigned)fn);
+        if (log_once_first(&unknown_ucm_setstat, code))
+            log_msg(1, "UCM setstat %x fn %x not implemented", (unsigned)code, (unsigned)fn);
         return (int)E_UNKSVC;
     }
 }
@@ -113,23 +129,29 @@ int ucm_getstat(u16 code) {
     const u16 fn = function();
     if (code == SS_PTR) {
         if (fn == PT_STATUS) return pointer_status();
-        log_msg(1, "PTR getstat %x fn %x", (unsigned)SS_PTR, (unsigned)fn);
+        if (log_once_first(&unknown_ucm_ptr_getstat, fn))
+            log_msg(1, "PTR getstat %x fn %x", (unsigned)SS_PTR, (unsigned)fn);
         return (int)E_UNKSVC;
     }
     if (code == SS_DC && fn == DC_FN_READ_FCT_WORD) return dc_setstat(fn);
-    log_msg(1, "UCM getstat %x fn %x not implemented", (unsigned)code, (unsigned)fn);
+    if (log_once_first(code == SS_DC ? &unknown_dc_getstat : &unknown_ucm_getstat, code == SS_DC ? fn : code))
+        log_msg(1, "UCM getstat %x fn %x not implemented", (unsigned)code, (unsigned)fn);
     return (int)E_UNKSVC;
 }
 
 int ptr_setstat(u16 code) {
     if (code == SS_PTR) return ptr_set_function(function());
-    log_msg(1, "PTR setstat %x fn %x", (unsigned)code, (unsigned)function());
+    if (log_once_first(&unknown_ptr_setstat_codes, code))
+        log_msg(1, "PTR setstat %x fn %x", (unsigned)code, (unsigned)function());
     return (int)E_UNKSVC;
 }
 
 int ptr_getstat(u16 code) {
     const u16 fn = function();
     if (code == SS_PTR && fn == PT_STATUS) return pointer_status();
-    log_msg(1, "PTR getstat %x fn %x", (unsigned)code, (unsigned)fn);
+    const bool pointer_function = code == SS_PTR;
+    log_once* reporter = pointer_function ? &unknown_ptr_getstat : &unknown_ptr_getstat_codes;
+    if (log_once_first(reporter, pointer_function ? fn : code))
+        log_msg(1, "PTR getstat %x fn %x", (unsigned)code, (unsigned)fn);
     return (int)E_UNKSVC;
 }

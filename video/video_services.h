@@ -15,6 +15,11 @@ constexpr int DC_E_TABLES_FULL = 189;  // no free table slot
 // The one DC function that GetStt on a video path serves as well.
 constexpr u16 DC_FN_READ_FCT_WORD = 3;
 
+// Every unknown code and function of the video and pointer paths is logged
+// once again. The machine's reporters last the whole run; tests reset them
+// between cases.
+void ucm_services_reset();
+
 // DC function fn (D2.w of the status call) with its arguments in D3-D7 and
 // A0 of m68k; results in D0. Answers 0, DC_E_BAD_TABLE, DC_E_TABLES_FULL, or
 // E_MEMFUL when a create gets no host memory; an answer other than 0 leaves

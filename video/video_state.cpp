@@ -9,11 +9,12 @@
 // every later read of the stream gives zeros), and a table whose header is
 // refused, or whose words the stream does not hold, is left not in use, so
 // that no slot ever owns an array of another size than its header says.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/state_stream.h"
 #include "core/core.h"
-#include "state/state.h"
 #include "video/video.h"
 
 u32 video_state_reserved;
@@ -32,17 +33,10 @@ constexpr i64 MAX_LINE_SIGNALS = 2 * (i64)FCT_MAX_LENGTH + 2 * (i64)VIDEO_HEIGHT
 // error is set, with one level-1 line for the first refusal of a load
 // (slot -1: a value of no table).
 bool loaded_in_range(state_stream* s, const char* what, i32 slot, i64 value, i64 lo, i64 hi) {
-    if (value >= lo && value <= hi) return true;
-    if (!s->error) {
-        if (slot >= 0)
-            log_msg(1, "save state: video %s of slot %d is %lld, outside %lld..%lld", what, (int)slot,
-                    (long long)value, (long long)lo, (long long)hi);
-        else
-            log_msg(1, "save state: video %s is %lld, outside %lld..%lld", what, (long long)value, (long long)lo,
-                    (long long)hi);
-    }
-    s->error = 1;
-    return false;
+    if (slot < 0 || (value >= lo && value <= hi)) return state_stream_in_range(s, "video", what, value, lo, hi);
+    char slot_what[64];
+    snprintf(slot_what, sizeof slot_what, "%s of slot %d", what, (int)slot);
+    return state_stream_in_range(s, "video", slot_what, value, lo, hi);
 }
 
 // Zero-filled words for a loaded table; at least one, as the create calls
@@ -56,7 +50,7 @@ u32* loaded_words(size_t count) {
 // True when the stream still holds count more words (checked before the
 // table's array is allocated, so a damaged count allocates nothing).
 bool stream_holds_words(state_stream* s, const char* what, i32 slot, u64 count) {
-    return loaded_in_range(s, what, slot, (i64)count, 0, (i64)((s->size - s->pos) / sizeof(u32)));
+    return loaded_in_range(s, what, slot, (i64)count, 0, (i64)(state_stream_left(s) / sizeof(u32)));
 }
 
 void sync_fct(state_stream* s, i32 id) {

@@ -1,10 +1,10 @@
 // The window of the Linux build, which has none: the settings are read as
 // the window's start-up reads them, and then its creation fails, so nothing
 // is shown and no key is ever down.
+#include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
 #include "host/input.h"
-#include "host/platform.h"
 #include "host/window.h"
 
 int host_init() {

@@ -3,9 +3,9 @@
 // drawing of a frame.
 #include <windows.h>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
-#include "host/platform.h"
 #include "host/present.h"
 #include "host/window.h"
 #include "render/render.h"

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 #include "os9/os9_drivers.h"
 #include "tests/cdaudio/audio_test_support.h"
 #include "tests/core/param_name.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 #include "tests/cdaudio/audio_test_support.h"
 #include "tests/core/param_name.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 #include "os9/os9_drivers.h"
 
 audio_group group_4bit(int filter, int range, int (*nibble)(int unit, int t)) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
-#include "host/platform.h"
 #include "tests/core/kernel_double.h"
 #include "translated/fixture/fixture_translation.h"
 

@@ -43,7 +43,7 @@ scratch_folder::~scratch_folder() {
     fs::remove_all(path, ec);
 }
 
-std::string scratch_folder::at(const std::string& name) const { return path + DISC_PATH_SEPARATOR + name; }
+std::string scratch_folder::at(const std::string& name) const { return path + PLATFORM_PATH_SEPARATOR + name; }
 
 mkdisc_image game_image(const std::string& application_id) {
     mkdisc_image image;

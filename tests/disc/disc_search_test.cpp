@@ -6,14 +6,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
-#include "host/platform.h"
 #include "tests/disc/disc_fixture.h"
 
 namespace {
 
-const std::string SEP(1, DISC_PATH_SEPARATOR);
+const std::string SEP(1, PLATFORM_PATH_SEPARATOR);
 
 class DiscSearch : public ::testing::Test {
 protected:

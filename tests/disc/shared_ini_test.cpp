@@ -21,7 +21,7 @@ protected:
     // "{P}" stands for the program folder and a separator.
     std::string expand(std::string text) {
         for (size_t at; (at = text.find("{P}")) != std::string::npos;)
-            text.replace(at, 3, folder.path + DISC_PATH_SEPARATOR);
+            text.replace(at, 3, folder.path + PLATFORM_PATH_SEPARATOR);
         return text;
     }
 };

@@ -140,6 +140,22 @@ TEST_P(fmv_unknown_codes, are_logged_and_answered_as_the_table_says) {
     EXPECT_EQ(fmv_audio.ch.playing + fmv_video.ch.playing, 0);
 }
 
+// A game that polls an unknown code gets its answer every time, but the line
+// only once; the reset lets it through again.
+TEST_P(fmv_unknown_codes, polled_a_thousand_times_are_logged_once_until_the_reset) {
+    const unknown_case& c = GetParam();
+    m68k.d[2] = 7;
+    m68k.d[3] = 9;
+    auto call = [&] { return c.getstat ? fmv_getstat(c.is_ma, c.code) : fmv_setstat(c.is_ma, c.code); };
+    log_capture log;
+    for (int i = 0; i < 1000; i++) ASSERT_EQ(call(), c.result);
+    EXPECT_EQ(log.count("fmv: unknown"), 1u);
+    fmv_reset();
+    call();
+    EXPECT_EQ(log.count("fmv: unknown"), 2u);
+    EXPECT_TRUE(log.has(c.line));
+}
+
 INSTANTIATE_TEST_SUITE_P(table, fmv_unknown_codes, ::testing::ValuesIn(unknown_cases),
                          [](const ::testing::TestParamInfo<unknown_case>& info) { return param_name(info.param.what); });
 

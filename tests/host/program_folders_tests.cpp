@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
-#include "host/platform.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
-#include "host/platform.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {

@@ -65,11 +65,11 @@ TEST_F(CaptureTest, RecordsEachDrawWithTheBytesItWrote) {
     // The game's own plane, with its drawing of the two sprites.
     memset(m68k_memory + TEST_PLANE, 0x33, SMOOTH_PLANE_BYTES);
     field_counter = 41;
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    game_draw(SMOOTH_HOOK_SPRITE_A, 10, 2, ship, 0x1234);
-    game_draw(SMOOTH_HOOK_SHADOW, 100, 3, shadow, 0xCAFEF00D);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    game_draw(TITLE_HOOK_SPRITE_DRAW_1, 10, 2, ship, 0x1234);
+    game_draw(TITLE_HOOK_SHADOW_DRAW, 100, 3, shadow, 0xCAFEF00D);
     std::vector<u8> plane(m68k_memory + TEST_PLANE, m68k_memory + TEST_PLANE + SMOOTH_PLANE_BYTES);
-    smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_FLIP);
 
     const motion_record& r = latest();
     ASSERT_EQ(r.valid, 1);
@@ -117,7 +117,7 @@ class CaptureMachineTest : public CaptureTest, public ::testing::WithParamInterf
 TEST_P(CaptureMachineTest, LeavesRegistersFlagsAndClockAsTheyWere) {
     const machine_case& c = GetParam();
     const u32 sprite = put_sprite(0, std::vector<u8>(40, 5));
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
+    smooth_hook(TITLE_HOOK_SPRITES);
     m68k.a[7] = GAME_STACK;
     for (u32 value : {sprite, TEST_PLANE, 1u, 3u}) {
         m68k.a[7] -= 4;
@@ -133,7 +133,7 @@ TEST_P(CaptureMachineTest, LeavesRegistersFlagsAndClockAsTheyWere) {
     m68k.pc = 0x109948;
     const m68k_state before = m68k;
 
-    smooth_hook(SMOOTH_HOOK_SPRITE_B);
+    smooth_hook(TITLE_HOOK_SPRITE_DRAW_2);
 
     EXPECT_EQ(memcmp(&m68k, &before, sizeof m68k), 0);
     EXPECT_EQ(hooks_enabled, 1);
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Machines, CaptureMachineTest,
 // also shows that the re-run sees the game's registers (only A7 moves).
 TEST_F(CaptureTest, NoHookFiresInsideTheRerun) {
     const u32 sprite = put_sprite(0, {1});
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
+    smooth_hook(TITLE_HOOK_SPRITES);
     m68k.a[0] = SMOOTH_SCRATCH_PLANE + 200;
     m68k.d[6] = 0xFFFFFFF9;  // -7: the value becomes 7
     m68k.a[7] = GAME_STACK;
@@ -166,7 +166,7 @@ TEST_F(CaptureTest, NoHookFiresInsideTheRerun) {
     }
     m68k.a[1] = FX_STRENGTH_STEP;
     m68k.d[0] = 0;
-    smooth_hook(SMOOTH_HOOK_SPRITE_A);
+    smooth_hook(TITLE_HOOK_SPRITE_DRAW_1);
     EXPECT_EQ(kd.title_hook_calls, 0);
     const motion_record& r = motion_records[motion_rec];
     ASSERT_EQ(r.sprites[0].pixel_count, 1u);
@@ -178,9 +178,9 @@ TEST_F(CaptureTest, NoHookFiresInsideTheRerun) {
 TEST_F(CaptureTest, AFrameRecordsTheFirst128Draws) {
     const u32 sprite = put_sprite(0, {6});
     memset(m68k_memory + TEST_PLANE, 6, SMOOTH_PLANE_BYTES);
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    for (i32 i = 0; i < 130; i++) game_draw(SMOOTH_HOOK_SPRITE_A, i, 0, sprite, (u32)i);
-    smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    for (i32 i = 0; i < 130; i++) game_draw(TITLE_HOOK_SPRITE_DRAW_1, i, 0, sprite, (u32)i);
+    smooth_hook(TITLE_HOOK_FLIP);
     const motion_record& r = latest();
     ASSERT_EQ(r.sprite_count, MOTION_MAX_SPRITES);
     EXPECT_EQ(r.pixels_used, 128u);
@@ -193,10 +193,10 @@ TEST_F(CaptureTest, AFrameRecordsTheFirst128Draws) {
 
 TEST_F(CaptureTest, ADrawIntoAnotherPlaneIsNotRecordedNorRerun) {
     const u32 sprite = put_sprite(0, {6});
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    game_draw(SMOOTH_HOOK_SPRITE_A, 0, 0, sprite, 1);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    game_draw(TITLE_HOOK_SPRITE_DRAW_1, 0, 0, sprite, 1);
     m68k_memory[SMOOTH_SCRATCH_PLANE + 50] = 0xEE;  // a re-run would zero the scratch area first
-    game_draw(SMOOTH_HOOK_SPRITE_A, 4, 0, sprite, 2, TEST_PLANE + 0x1000);
+    game_draw(TITLE_HOOK_SPRITE_DRAW_1, 4, 0, sprite, 2, TEST_PLANE + 0x1000);
     const motion_record& r = motion_records[motion_rec];
     EXPECT_EQ(r.sprite_count, 1);
     EXPECT_EQ(r.pixels_used, 1u);
@@ -206,9 +206,9 @@ TEST_F(CaptureTest, ADrawIntoAnotherPlaneIsNotRecordedNorRerun) {
 TEST_F(CaptureTest, APixelBeforeTheScratchPlaneKeepsItsNegativeOffset) {
     const u32 sprite = put_sprite(0, {8, 8});
     memset(m68k_memory + TEST_PLANE, 0x44, SMOOTH_PLANE_BYTES);
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    game_draw(SMOOTH_HOOK_SPRITE_A, -10, 0, sprite, 1);
-    smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    game_draw(TITLE_HOOK_SPRITE_DRAW_1, -10, 0, sprite, 1);
+    smooth_hook(TITLE_HOOK_FLIP);
     const motion_record& r = latest();
     ASSERT_EQ(r.pixels_used, 2u);
     EXPECT_EQ(r.pixel_offsets[0], -10);
@@ -233,9 +233,9 @@ TEST_F(CaptureTest, RecordsRotateAndABrokenFrameEndsTheFinishedOnes) {
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
         const step& s = steps[i];
         field_counter = (u32)(10 * i);
-        if (s.begin) smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-        for (int n = 0; n < s.draws; n++) game_draw(SMOOTH_HOOK_SPRITE_A, n, 0, sprite, 1);
-        smooth_hook(SMOOTH_HOOK_FRAME_END);
+        if (s.begin) smooth_hook(TITLE_HOOK_SPRITES);
+        for (int n = 0; n < s.draws; n++) game_draw(TITLE_HOOK_SPRITE_DRAW_1, n, 0, sprite, 1);
+        smooth_hook(TITLE_HOOK_FLIP);
         EXPECT_EQ(motion_latest, s.latest) << "step " << i;
         EXPECT_EQ(motion_prev, s.prev) << "step " << i;
         EXPECT_EQ(motion_rec, s.rec) << "step " << i;
@@ -250,22 +250,22 @@ TEST_F(CaptureTest, RecordsRotateAndABrokenFrameEndsTheFinishedOnes) {
 TEST_F(CaptureTest, APlaneRunningPastTheEndOfMemoryIsSkipped) {
     const u32 sprite = put_sprite(0, {6});
     for (int frame = 0; frame < 2; frame++) {
-        smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-        game_draw(SMOOTH_HOOK_SPRITE_A, 0, 0, sprite, 1);
-        smooth_hook(SMOOTH_HOOK_FRAME_END);
+        smooth_hook(TITLE_HOOK_SPRITES);
+        game_draw(TITLE_HOOK_SPRITE_DRAW_1, 0, 0, sprite, 1);
+        smooth_hook(TITLE_HOOK_FLIP);
     }
     ASSERT_EQ(motion_records[motion_prev].valid, 1);
     for (u32 plane : {SMOOTH_PLANE_LIMIT + 1, 0xFFFFF0u, 0x01000000u}) {
-        smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-        game_draw(SMOOTH_HOOK_SPRITE_A, 0, 0, sprite, 1, plane);
-        smooth_hook(SMOOTH_HOOK_FRAME_END);
+        smooth_hook(TITLE_HOOK_SPRITES);
+        game_draw(TITLE_HOOK_SPRITE_DRAW_1, 0, 0, sprite, 1, plane);
+        smooth_hook(TITLE_HOOK_FLIP);
         EXPECT_EQ(motion_records[motion_latest].valid, 0) << plane;
         EXPECT_EQ(motion_records[motion_prev].valid, 0) << plane;
     }
     // The highest plane that fits is copied.
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    game_draw(SMOOTH_HOOK_SPRITE_A, 0, 0, sprite, 1, SMOOTH_PLANE_LIMIT);
-    smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    game_draw(TITLE_HOOK_SPRITE_DRAW_1, 0, 0, sprite, 1, SMOOTH_PLANE_LIMIT);
+    smooth_hook(TITLE_HOOK_FLIP);
     EXPECT_EQ(motion_records[motion_latest].valid, 1);
 }
 
@@ -276,9 +276,9 @@ TEST_F(CaptureTest, SwitchedOffTheHooksOnlyInstallTheCallbacks) {
     smooth_hook(0x10F000);  // any address installs them
     EXPECT_EQ(video_field_hook, &smooth_field_callback);
     EXPECT_EQ(video_line_hook, &smooth_line_callback);
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    game_draw(SMOOTH_HOOK_SPRITE_A, 0, 0, sprite, 1);
-    smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    game_draw(TITLE_HOOK_SPRITE_DRAW_1, 0, 0, sprite, 1);
+    smooth_hook(TITLE_HOOK_FLIP);
     EXPECT_EQ(motion_capturing, 0);
     for (const motion_record& r : motion_records) {
         EXPECT_EQ(r.sprite_count, 0);
@@ -290,9 +290,9 @@ TEST_F(CaptureTest, SwitchedOffTheHooksOnlyInstallTheCallbacks) {
 // The pixel arrays grow past their first 65,536 entries with the pixels kept.
 TEST_F(CaptureTest, ThePixelArraysGrowWithTheirPixels) {
     const u32 sprite = put_sprite(0, std::vector<u8>(1000, 3));
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
-    for (i32 i = 0; i < 70; i++) game_draw(SMOOTH_HOOK_SPRITE_A, 0, i, sprite, (u32)i);
-    smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_SPRITES);
+    for (i32 i = 0; i < 70; i++) game_draw(TITLE_HOOK_SPRITE_DRAW_1, 0, i, sprite, (u32)i);
+    smooth_hook(TITLE_HOOK_FLIP);
     const motion_record& r = latest();
     ASSERT_EQ(r.pixels_used, 70000u);
     EXPECT_EQ(r.pixels_allocated, 131072u);

@@ -91,6 +91,7 @@ protected:
     void TearDown() override {
         dc_table_alloc = malloc;
         video_reset();
+        ucm_services_reset();
     }
     i32 new_fct(i32 length) {
         EXPECT_EQ(dc(0, 0, length), 0);
@@ -835,6 +836,19 @@ TEST_P(ServiceUnknownTest, AnswersUnknownWithItsLineAndChangesNothing) {
     std::string log = logged([&] { EXPECT_EQ(call_entry(c.entry, c.code), UNKNOWN); });
     EXPECT_EQ(log, std::string(c.line) + "\n");
     EXPECT_EQ(display_state(), before);
+}
+
+// A game that polls an unknown code or function gets its answer every time,
+// but the line only once, until the reporters are reset.
+TEST_P(ServiceUnknownTest, PolledAThousandTimesLogsItsLineOnce) {
+    const unknown_case& c = GetParam();
+    m68k.d[2] = c.fn;
+    std::string log = logged([&] {
+        for (int i = 0; i < 1000; i++) ASSERT_EQ(call_entry(c.entry, c.code), UNKNOWN);
+    });
+    EXPECT_EQ(log, std::string(c.line) + "\n");
+    ucm_services_reset();
+    EXPECT_EQ(logged([&] { call_entry(c.entry, c.code); }), std::string(c.line) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

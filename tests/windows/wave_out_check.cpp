@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 
 namespace {
 

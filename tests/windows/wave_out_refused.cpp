@@ -6,7 +6,7 @@
 // must come out done. Answers 0 when every buffer does.
 #include <cstdio>
 
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 
 int main() {
     static i16 blocks[WAVE_BUFFER_COUNT][WAVE_BUFFER_FRAMES * 2];

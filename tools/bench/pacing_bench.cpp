@@ -20,10 +20,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
 #include "host/input.h"
-#include "host/platform.h"
 #include "host/present.h"
 #include "host/window.h"
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+
+#include "base/types.h"
 
 enum platform_icon {
     PLATFORM_ICON_ERROR,
@@ -48,6 +51,18 @@ constexpr char PLATFORM_PATH_SEPARATOR = '/';
 size_t platform_program_file(char* out, size_t size);
 // Creates a folder; an existing folder is fine. 0, or -1.
 int platform_make_dir(const char* path);
+
+// ---- files and the process ----
+// Moves f to offset bytes from its start, in 64 bits (disc images pass
+// 2 GiB); 0, or -1 (the position undefined).
+int platform_file_seek(FILE* f, u64 offset);
+// The length of f in bytes, read by seeking to its end (the position stays
+// there); 0 when it cannot be read.
+u64 platform_file_length(FILE* f);
+// The code the process ends with for an exit status: Windows keeps 32 bits;
+// Linux keeps 8, so that a status above 255 gives 255 and a failing status
+// never reads as success.
+int platform_exit_code(u32 status);
 
 // ---- clock ----
 // Records the time base of platform_seconds and asks the system for a 1 ms

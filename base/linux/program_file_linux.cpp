@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "host/platform.h"
+#include "base/platform.h"
 
 size_t platform_program_file(char* out, size_t size) {
     if (size == 0) return 0;

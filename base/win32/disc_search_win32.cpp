@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "host/platform.h"
+#include "base/platform.h"
 
 struct platform_find {
     HANDLE handle;

@@ -1,11 +1,12 @@
 // Sound output: the ring of twelve wave-out buffers, filled by the field
 // tick and polled for the device's done flags, and the --wav capture file
 // with its header completed at process exit.
-#include "host/sound_out.h"
+#include "cdaudio/sound_out.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
 #include "core/core.h"
 
 i32 wave_out_ready = 0;
@@ -35,16 +36,11 @@ void put32(u8* p, u32 v) {
     put16(p + 2, v >> 16);
 }
 
-// The length of the open file in bytes, or -1; the stream is flushed first.
+// The length of the open file in bytes (0 when it cannot be read), or -1
+// when the stream cannot be flushed first.
 i64 file_length(FILE* f) {
     if (fflush(f) != 0) return -1;
-#ifdef _WIN32
-    if (_fseeki64(f, 0, SEEK_END) != 0) return -1;
-    return _ftelli64(f);
-#else
-    if (fseeko(f, 0, SEEK_END) != 0) return -1;
-    return (i64)ftello(f);
-#endif
+    return (i64)platform_file_length(f);
 }
 
 void stop_capture(const char* why) {

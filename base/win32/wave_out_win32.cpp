@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "host/sound_out.h"
+#include "base/wave_out.h"
 
 namespace {
 

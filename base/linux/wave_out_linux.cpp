@@ -1,6 +1,6 @@
 // The Linux build has no sound device: the open fails as a missing wave-out
 // device would, and the ring is never used.
-#include "host/sound_out.h"
+#include "base/wave_out.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-// The save-state byte stream.
+// The save-state byte stream and the checks of a load.
+#include "base/state_stream.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "core/core.h"
-#include "state/state.h"
+#include "base/log.h"
 
 void state_stream_reset(state_stream* stream, int loading, int full) {
     stream->loading = loading;
@@ -102,4 +103,17 @@ int state_stream_large_kept(const state_stream* stream, int slot, u64 generation
     if (!stream->held || !stream->loading || stream->error || generation == 0) return 0;
     const state_held_block& copy = stream->held[slot];
     return copy.generation == generation && copy.count == count;
+}
+
+u64 state_stream_left(const state_stream* stream) {
+    return stream->error || stream->pos >= stream->size ? 0 : stream->size - stream->pos;
+}
+
+bool state_stream_in_range(state_stream* stream, const char* part, const char* what, i64 value, i64 lo, i64 hi) {
+    if (value >= lo && value <= hi) return true;
+    if (!stream->error)
+        log_msg(1, "save state: %s %s is %lld, outside %lld..%lld", part, what, (long long)value, (long long)lo,
+                (long long)hi);
+    stream->error = 1;
+    return false;
 }

@@ -2,7 +2,7 @@
 // the clock is the monotonic one.
 #include <time.h>
 
-#include "host/platform.h"
+#include "base/platform.h"
 
 // The monotonic clock needs no start and sleeps are precise already.
 void platform_clock_init() {}

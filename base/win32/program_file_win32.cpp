@@ -1,7 +1,7 @@
 // The Windows build's program file and folder creation.
 #include <windows.h>
 
-#include "host/platform.h"
+#include "base/platform.h"
 
 size_t platform_program_file(char* out, size_t size) {
     if (size == 0) return 0;

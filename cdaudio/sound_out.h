@@ -6,35 +6,12 @@
 
 #include <cstdio>
 
+#include "base/wave_out.h"
 #include "core/m68k.h"
 
-constexpr int WAVE_BUFFER_COUNT = 12;
-constexpr int WAVE_BUFFER_FRAMES = 1470;  // 1/30 s: two fields of sound
-constexpr u32 WAVE_BUFFER_BYTES = WAVE_BUFFER_FRAMES * 4;
 // The most frames a WAV file can describe: its RIFF size, 36 + 4 x frames,
 // is a 32-bit field.
 constexpr i64 WAV_MAX_FRAMES = (0xFFFFFFFFll - 36) / 4;
-
-// What the buffer ring needs of a wave-out device; host/win32 makes the
-// winmm calls, host/linux answers as a missing device, tests fake one.
-// Buffer numbers are 0 .. WAVE_BUFFER_COUNT - 1.
-struct wave_out_device {
-    // Opens the default device for rate stereo 16-bit frames per second;
-    // 0 when it is open, -1 when there is none.
-    int (*open)(int rate);
-    // Gives buffer i its block of bytes with the done flag alone, so that
-    // it counts as free.
-    void (*attach)(int buffer, void* block, u32 bytes);
-    int (*is_done)(int buffer);      // the device does not hold the buffer
-    int (*is_prepared)(int buffer);  // the prepared flag is set
-    void (*unprepare)(int buffer);
-    // Clears the flags, sets the length to the whole block and prepares it.
-    void (*prepare)(int buffer);
-    // Queues the buffer on the device; a buffer the device refuses counts
-    // as done again.
-    void (*write)(int buffer);
-};
-extern const wave_out_device wave_out_platform;  // the platform's device
 
 // The device audio_out_open opens: the platform's, or a test's. Setting it
 // forgets an open device and empties the ring (tests only).

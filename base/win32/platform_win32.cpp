@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "core/m68k.h"
-#include "host/platform.h"
+#include "base/platform.h"
+#include "base/types.h"
 
 // The performance counter's frequency and its value when the time base was
 // recorded; the clock reads seconds since then.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/platform.h"
+#include "base/platform.h"
 
 struct platform_find {
     DIR* dir;
