@@ -4,11 +4,13 @@
 // waiting frames of the CD-audio ring with the sector resampler's state.
 // One routine writes and reads them in the same order.
 //
-// A loaded state is outside input: every count is checked against its
-// limit and against the bytes the stream still holds before anything is
-// allocated for it, and every value against what the driver and the mixer
-// can make of it. A refused value sets the stream's error (the load fails),
-// with one level-1 line, and the audio side is left silent and empty.
+// A loaded state may be outside input (a damaged quick save), but every
+// state the running machine holds must load: each count is checked against
+// its limit and against the bytes the stream still holds before anything
+// is allocated for it, and each other value against the rule of the
+// driver or the mixer that keeps it in range, named where it is checked. A
+// refused value sets the stream's error (the load fails), with one level-1
+// line, and the audio side is left silent and empty.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +23,17 @@ namespace {
 
 constexpr i64 I16_MIN = -32768, I16_MAX = 32767;
 constexpr i64 U24_END = 0x1000000;
-// The longest voice a map can decode to: 65,535 groups of 224 samples at
-// 18,900 Hz, 7/3 output frames per sample.
+// The longest voice a map can decode to: the header's 16-bit group count,
+// 65,535 groups (SM_Creat takes D4.w, the heap holds them, and the game may
+// write any count into the header), of 224 samples (4-bit mono) at
+// 18,900 Hz, 7/3 output frames per sample, exactly 34,252,960 frames.
 constexpr i64 VOICE_MAX_FRAMES = 65535LL * 224 * 7 / 3;
-// The loaded mixer position may lag the loaded clock by the frames of one
-// field and more; a second is far beyond anything the field tick leaves.
+// The mixer renders only up to the present (or a sound's end, which lies
+// before it), and the field tick, which renders up to the present, runs
+// every 66,666 instructions: the idle step jumps the clock no further than
+// the next event, which is never later than the next field. So the
+// position lags the clock by one field's 735 frames at most; a second is
+// far beyond that.
 constexpr i64 RENDERED_MAX_LAG = 44100;
 
 bool loaded_in_range(state_stream* s, const char* what, i64 value, i64 lo, i64 hi) {
@@ -40,6 +48,9 @@ bool loaded_in_range(state_stream* s, const char* what, i64 value, i64 lo, i64 h
 // The frames of 4 bytes the stream still holds.
 i64 frames_left(const state_stream* s) { return s->error ? 0 : (i64)((s->size - s->pos) / 4); }
 
+// SM_Creat fills an entry of ids 1-31 (in_use 1, the coding D3.b, the
+// groups D4.w, two blocks of the heap, which ends below 0xF00000) and
+// release clears it whole; id 0 is never given out.
 bool table_sane(state_stream* s) {
     for (i32 id = 0; id < SOUND_MAP_COUNT; id++) {
         const sound_map_slot& m = sound_map_table[id];
@@ -64,6 +75,12 @@ void loaded_silence() {
     memset(xa_history, 0, sizeof xa_history);
 }
 
+// active is only ever 0 or 1. A voice plays or waits with the id of a map
+// that exists (SM_Out checks it), and releasing a map stops the voices
+// that hold it; an idle voice keeps the id it had, or 0. A voice starts at
+// the present after the mixer has rendered up to it, or at the end of the
+// sound before it after the mixer has rendered up to that; the queued
+// voice's start is never set and stays 0.
 bool voice_sane(state_stream* s, const sm_voice* v) {
     return loaded_in_range(s, "voice active", v->active, 0, 1) &&
            loaded_in_range(s, "voice map id", v->id, v->active ? 1 : 0, SOUND_MAP_COUNT - 1) &&
@@ -71,6 +88,8 @@ bool voice_sane(state_stream* s, const sm_voice* v) {
            loaded_in_range(s, "voice start", v->start, 0, audio_rendered);
 }
 
+// The decoders store only their clamped 16-bit outputs (or the 16-bit
+// values they started from) into a history, and zero it otherwise.
 bool history_sane(state_stream* s, const char* what, const i32* h) {
     for (int i = 0; i < 4; i++)
         if (!loaded_in_range(s, what, h[i], I16_MIN, I16_MAX)) return false;
@@ -87,6 +106,8 @@ void sync_ring(state_stream* s) {
         return;
     }
     xa_ring_read = xa_ring_write = 0;
+    // A ring of XA_RING_FRAMES holds one frame less (full when the write
+    // index is just behind the read index), and the frames must be there.
     if (s->error || !loaded_in_range(s, "CD-audio ring fill", fill, 0, XA_RING_FRAMES - 1) ||
         !loaded_in_range(s, "CD-audio ring fill", fill, 0, frames_left(s)))
         return;
@@ -112,8 +133,9 @@ void voice_sync_state(state_stream* s, sm_voice* v) {
     free(v->pcm);
     v->pcm = nullptr;
     v->count = 0;
-    // The count is checked before anything is allocated for it; a refused
-    // one leaves an empty sound.
+    // The count is checked against the longest decode and the bytes the
+    // stream holds before anything is allocated for it; a refused one
+    // leaves an empty sound.
     if (s->error || !loaded_in_range(s, "voice frames", count, 0, VOICE_MAX_FRAMES) ||
         !loaded_in_range(s, "voice frames", count, 0, frames_left(s)))
         count = 0;
@@ -131,6 +153,8 @@ void audio_sync_state(state_stream* s) {
     state_stream_bytes(s, &audio_rendered, sizeof audio_rendered);
     state_stream_bytes(s, sc_atten, sizeof sc_atten);
     state_stream_bytes(s, &mix_count, sizeof mix_count);
+    // The mixer stores a frame only while mix_count is below the buffer's
+    // size; the frames must be in the stream.
     if (s->loading &&
         (s->error || !loaded_in_range(s, "mix buffer frames", mix_count, 0, MIX_BUFFER_FRAMES) ||
          !loaded_in_range(s, "mix buffer frames", mix_count, 0, frames_left(s))))
@@ -146,7 +170,9 @@ void audio_sync_state(state_stream* s) {
     if (!s->loading) return;
 
     // The values, now that the clock (the "CPU " chunk, loaded before) and
-    // every field are in.
+    // every field are in. The clock check keeps audio_now from overflowing;
+    // a clock counting 4,000,000 a second takes over a year to reach it.
+    // SC_Atten stores four bytes of D3, and the start values are 0 and 255.
     const i64 clock = m68k.insn_count;
     const bool ok =
         !s->error && table_sane(s) &&
@@ -158,7 +184,9 @@ void audio_sync_state(state_stream* s) {
         loaded_in_range(s, "attenuation", sc_atten[2], 0, 255) &&
         loaded_in_range(s, "attenuation", sc_atten[3], 0, 255);
     // The sector resampler's position lies in 0 <= phase < 1 between
-    // sectors (the last output step is below one input sample).
+    // sectors: it starts there, a sector moves it on by steps below one
+    // sample (18,900 or 37,800 / 44,100) until it reaches the sample count
+    // n, and n is then taken off exactly.
     const bool phase_ok = ok && std::isfinite(xa_phase) && xa_phase >= 0.0 && xa_phase < 1.0;
     if (ok && !phase_ok) {
         log_msg(1, "save state: audio CD-audio resampler phase %g is outside 0..1", xa_phase);

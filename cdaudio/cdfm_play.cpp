@@ -142,6 +142,10 @@ int cdfm_setstat(int path, u16 code) {
     switch (code) {
     case SS_PLAY:
         if (path < 0 || path >= CDFM_PATH_COUNT) return (int)E_BPNUM;  // the kernel never hands one in
+        // The kernel closes an entry only with the last path that names it,
+        // so a free one comes only from a state saved by an older build; a
+        // play from it would hold a path the "CDFM" chunk cannot restore.
+        if (!cdfm_paths[path].in_use) return (int)E_BPNUM;
         start_play(path);
         return 0;
     case SS_SEEK_POS: cdfm_set_pos(path, m68k.d[2]); return 0;

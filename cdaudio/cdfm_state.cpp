@@ -1,7 +1,8 @@
 // The "CDFM" save-state chunk: the 16 CD file paths (in use, the file as its
 // index in the disc's file table, the byte position) and the real-time play,
-// 216 bytes. Loading trusts nothing: file indices are looked up in the
-// table, and a play must name a path in use with the sector count of its file.
+// 216 bytes. File indices are looked up in the table (a state of another
+// disc may name files this one lacks); the play is held to what the running
+// code guarantees of it, each rule named where it is checked.
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "disc/disc.h"
@@ -9,9 +10,10 @@
 
 namespace {
 
-// SS_Play starts at most at position 0xFFFFFFFF / 2,048, and the sector step
-// stops at the file's sector count, which is at most 2^21: no play of any
-// disc holds a sector number beyond this.
+// SS_Play starts at a path's position / 2,048, at most 0x1FFFFF for any u32
+// position, and the sector step counts on only while below the file's
+// sector count, at most 2^21 for a u32 size: no play holds a sector beyond
+// this.
 constexpr u32 MAX_PLAY_SECTOR = 0x200000;
 
 void sync_path(state_stream* s, int number) {
@@ -33,11 +35,22 @@ void sync_path(state_stream* s, int number) {
                 (int)index);
 }
 
+// What the running code guarantees of the play. The PCB, CIL and PCL
+// addresses are not checked: they are the game's, any 32-bit value (a list
+// may name itself or close a ring), and every use reduces them to 24 bits;
+// the pid is only ever the target of a signal.
 bool play_is_sane(const cdfm_play_state& play) {
+    // Nothing reads the other fields of a play that is not in progress.
     if (play.playing == 0) return true;
+    // playing is only ever set to 0 or 1; SS_Play refuses a path outside
+    // the table, and the sector step indexes the table with it.
     if (play.playing != 1 || play.path < 0 || play.path >= CDFM_PATH_COUNT) return false;
     const cdfm_path& p = cdfm_paths[play.path];
+    // SS_Play refuses a free entry, closing the entry stops its play, and
+    // the kernel closes an entry only with the last path that names it.
     if (!p.in_use) return false;
+    // SS_Play took end_sector from the entry's file, and the file of an
+    // entry in use never changes.
     return play.end_sector == cdfm_file_sectors(p.file) && play.sector <= MAX_PLAY_SECTOR;
 }
 

@@ -132,8 +132,3 @@ const char* routine_name_for_address(u32 address) {
     }
     return name;
 }
-
-void cpu_sync_state(state_stream* stream) {
-    state_stream_bytes(stream, &m68k, sizeof m68k);
-    state_stream_bytes(stream, &expected_a5, sizeof expected_a5);
-}

@@ -1,6 +1,7 @@
-// The one 68000 register block, the memory, and the reports that translated
-// code raises.
+// The one 68000 register block, the memory, the reports that translated
+// code raises, and the "CPU " save-state chunk.
 #include "core/core.h"
+#include "state/state.h"
 
 m68k_state m68k;
 u8* m68k_memory = nullptr;
@@ -19,4 +20,17 @@ void report_cpu_exception(i32 vector, u32 address) {
     // The name is looked up for the same 24-bit address that is printed.
     address &= M68K_ADDRESS_MASK;
     fatal_error("CPU exception %d at %06x (%s)", vector, address, routine_name_for_address(address));
+}
+
+// The "CPU " chunk: the register block raw (104 bytes) and expected_a5.
+// Nothing is refused: the host runs safely with any value of either.
+// Every memory access masks its address; the run loop takes any program
+// counter (one inside the translated window where no translation begins
+// ends the program with its report, as a jump there does); the flag bytes
+// and the system byte are only tested and packed into bytes; A5 is only
+// compared. The clock and the deadline are checked against the timed-event
+// schedule by the "OS9 " chunk, which is loaded next.
+void cpu_sync_state(state_stream* stream) {
+    state_stream_bytes(stream, &m68k, sizeof m68k);
+    state_stream_bytes(stream, &expected_a5, sizeof expected_a5);
 }

@@ -73,6 +73,9 @@ u32 os9_mem_alloc(u32 size, u32* granted) {
     return start;
 }
 
+// The address is taken as given, on the 16-byte grid or not: a piece the
+// game returns from inside a block starts where the game says, and first
+// fit may hand it out again there.
 void os9_mem_free(u32 address, u32 size) {
     u32 n = round16(size);
     if (address == 0 || n == 0) return;

@@ -147,11 +147,21 @@ u32 call_write(u32 return_pc, bool line) {
     return os9_ok(return_pc);
 }
 
+// I$Dup copies a CD-file path's handle, so several paths may name one CD
+// file manager entry. The entry closes with the last of them: a path left
+// open keeps its file, its position and its play, and the entry is never
+// handed to another open while a path still names it.
+bool cd_entry_named_elsewhere(u32 number, u32 handle) {
+    for (u32 i = 0; i < OS9_MAX_PATHS; i++)
+        if (i != number && os9_paths[i].type == PATH_CD_FILE && os9_paths[i].handle == handle) return true;
+    return false;
+}
+
 u32 call_close(u32 return_pc) {
     u32 number = path_number();
     os9_path* p = os9_valid_path(number);
     if (!p) return os9_fail(E_BPNUM, return_pc);
-    if (p->type == PATH_CD_FILE) cdfm_close((int)p->handle);
+    if (p->type == PATH_CD_FILE && !cd_entry_named_elsewhere(number, p->handle)) cdfm_close((int)p->handle);
     if (number >= 3) *p = os9_path{};
     return os9_ok(return_pc);
 }

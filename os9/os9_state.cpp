@@ -1,10 +1,15 @@
 // The "OS9 " save-state chunk: the heap's free list and high-water mark,
 // the processes, the alarms and the timed-event schedule, the module
 // directory, the forked child, the path table and the NVR files, written
-// and read by one routine. A state is outside input: every value loaded is
-// checked before the kernel can use it, and a state that fails a check, or
-// ends early, leaves the kernel as os9_reset does. No host file is touched
-// here; os9_nvr_replace_host_files follows a full load that succeeded.
+// and read by one routine. A state is outside input, so every value loaded
+// is checked before the kernel can use it; but every state the running
+// kernel can reach, whatever calls the game made, must load. Each check is
+// therefore either a rule the running code keeps (named beside it) or what
+// keeps the host safe (indices inside their tables, lengths inside the
+// stream, blocks inside the heap, loops with a bound). A state that fails a
+// check, or ends early, leaves the kernel as os9_reset does. No host file
+// is touched here; os9_nvr_replace_host_files follows a full load that
+// succeeded.
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -25,9 +30,11 @@ static_assert(sizeof nvr_files[0].name == 64);
 
 namespace {
 
-// Heap blocks start and end on this grid (the heap's start lies on it).
+// Every size the free list takes in is a whole number of these (the heap's
+// own size too); a block's start need not be, since a piece the game
+// returns from inside a block starts wherever the game says.
 constexpr u32 HEAP_GRANULE = 16;
-static_assert(OS9_HEAP_START % HEAP_GRANULE == 0 && OS9_HEAP_SIZE % HEAP_GRANULE == 0);
+static_assert(OS9_HEAP_SIZE % HEAP_GRANULE == 0);
 constexpr u64 FREE_BLOCK_BYTES = 8;  // start and size in the stream
 
 // The clock a state may hold: 2^62 instructions are over 36,000 years of
@@ -46,8 +53,13 @@ bool name_ends(const char* field, size_t size) { return memchr(field, 0, size) !
 u64 bytes_left(const state_stream* s) { return s->pos < s->size ? s->size - s->pos : 0; }
 
 // Fields 1 and 2: the block count, then start and size of each block in
-// list order. A block must lie inside the heap on the granule grid, after
-// the one before it.
+// list order. os9_mem_free takes in only blocks inside the heap that touch
+// no free block, of a size rounded up to the granule, and allocation takes
+// whole granules off a block's front and drops a block that becomes empty:
+// so each block lies inside the heap, after the one before it, with a
+// non-zero size in granules. Its start may lie anywhere: F$SRtMem of a
+// piece at an odd address inside a block puts that address in the list,
+// and first fit hands it out again.
 void sync_free_list(state_stream* s) {
     u32 n = 0;
     if (!s->loading)
@@ -73,8 +85,7 @@ void sync_free_list(state_stream* s) {
         state_stream_bytes(s, &start, sizeof start);
         state_stream_bytes(s, &size, sizeof size);
         u64 end = (u64)start + size;
-        if (s->error || start % HEAP_GRANULE || size % HEAP_GRANULE || size == 0 || start < previous_end ||
-            end > OS9_HEAP_END) {
+        if (s->error || size % HEAP_GRANULE || size == 0 || start < previous_end || end > OS9_HEAP_END) {
             s->error = 1;
             break;
         }
@@ -92,7 +103,7 @@ void sync_nvr_files(state_stream* s) {
         nvr_file& f = nvr_files[i];
         u32 in_use = f.in_use;
         state_stream_bytes(s, &in_use, sizeof in_use);
-        if (s->loading && in_use > 1) s->error = 1;
+        if (s->loading && in_use > 1) s->error = 1;  // set to 1 or 0 only
         if (!in_use || s->error) {
             if (s->loading) nvr_release(i);
             continue;
@@ -101,8 +112,10 @@ void sync_nvr_files(state_stream* s) {
         u32 length = f.size;
         state_stream_bytes(s, &length, sizeof length);
         if (s->loading) {
-            // Checked before allocating: a name that ends inside its field,
-            // a length that no NVR file exceeds and that the stream holds.
+            // Checked before allocating: a name that ends inside its field
+            // (names are kept cut to 63 characters), a length that no NVR
+            // file exceeds (writes past NVR_MAX_FILE_SIZE fail, and larger
+            // host files are not loaded) and that the stream holds.
             if (s->error || !name_ends(f.name, sizeof f.name) || length > NVR_MAX_FILE_SIZE ||
                 length > bytes_left(s)) {
                 s->error = 1;
@@ -125,48 +138,71 @@ void sync_nvr_files(state_stream* s) {
 bool dues_near(i64 due, i64 clock, i64 period) { return due >= clock - period && due <= clock + period; }
 
 // The values that the kernel's tables and loops rely on, checked once every
-// field of the chunk has been read.
+// field of the chunk has been read. States are captured only between
+// dispatch steps of the top-level run loop, at the end of a field: the
+// scheduler has just run, and the forked child, if any, is not running.
 bool loaded_state_sound() {
     const i64 clock = m68k.insn_count;
+    // The clock starts at 0 and only grows, by instructions and by the idle
+    // step's moves to the deadline, never past the next field: 2^62 is over
+    // 36,000 years away. The bound keeps every sum below from overflowing.
     if (clock < 0 || clock > CLOCK_LIMIT) return false;
+    // The mark starts at the heap's start and grows only to the end of a
+    // block taken from the free list, which lies inside the heap; it bounds
+    // the "RAM " chunk.
     if (ram_high_water < OS9_HEAP_START || ram_high_water > OS9_HEAP_END) return false;
 
     for (const os9_process& p : os9_processes) {
+        // In use is set to 1 or 0; the queue drops the 65th signal; a 17th
+        // nested delivery and F$RTE at depth 0 end the program. The counts
+        // index the queue and the context stack.
         if (p.in_use > 1 || p.sig_count < 0 || p.sig_count > OS9_SIG_QUEUE_SIZE || p.context_depth < 0 ||
             p.context_depth > OS9_MAX_CONTEXTS)
             return false;
     }
 
     for (const os9_alarm& a : os9_alarms) {
+        // F$Alarm sets active to 1, a delete or a one-shot firing to 0.
         if (a.active != 0 && a.active != 1) return false;
-        // An alarm behind the clock fires at the next pass (a cyclic alarm
-        // with a short period may lag far behind, one firing per pass), so
-        // only its distance ahead is bounded.
+        // F$Alarm's interval lies between 1 and ALARM_LONGEST and its due
+        // is the clock plus the interval; a cyclic alarm moves on by its
+        // period only once the clock has reached its due. So the due lies
+        // at most ALARM_LONGEST ahead and never before 1. An alarm behind
+        // the clock fires at the next pass (a cyclic alarm with a short
+        // period may lag far behind, one firing per pass), so only its
+        // distance ahead is bounded.
         if (a.active && (a.period < 0 || a.period > ALARM_LONGEST || a.due < 0 || a.due > clock + ALARM_LONGEST))
             return false;
     }
 
-    // At capture the scheduler has just run, so each due lies in (clock,
-    // clock + period]; one period either way is accepted, so that a loaded
+    // The periods never change from 66,666 and 53,333; the bounds keep the
+    // catch-up loop finite. Each due moves on by its period when the clock
+    // reaches it, and the scheduler has just run: each lies in (clock,
+    // clock + period]. One period either way is accepted, so that a loaded
     // state owes at most one firing of each source.
     for (i64 period : {field_period, sector_period})
         if (period < 1 || period > PERIOD_LONGEST) return false;
     if (!dues_near(field_due, clock, field_period) || !dues_near(sector_due, clock, sector_period)) return false;
-    // The deadline came with the registers. It never lies past the next
-    // field's due, and the idle step moves the clock up to it: one further
-    // than a field period ahead would let a sleeping process take the clock
-    // anywhere, and the interpreter run past every field.
+    // The deadline came with the registers. The scheduler sets it to the
+    // earliest due, never later than the next field's, and F$Alarm and the
+    // sound only move it earlier; the idle step moves the clock up to it,
+    // so one further than a field period ahead would let a sleeping process
+    // take the clock anywhere, and the interpreter run past every field.
     if (m68k.insn_deadline > clock + field_period) return false;
 
+    // Registration stops at the 16th row and copies at most 31 characters
+    // into a zeroed row; the count bounds every walk of the directory.
     if (os9_module_count < 0 || os9_module_count > OS9_MAX_MODULES) return false;
     for (const os9_module_entry& row : os9_modules)
         if (!name_ends(row.name, sizeof row.name)) return false;
 
-    // Pids from 2 on are the children's; 1 is process 1.
+    // F$Fork hands out pids from 2 on and skips 0 and 1 when the count
+    // wraps; 1 is process 1.
     if (os9_next_pid < 2) return false;
-    // States are taken only between dispatch steps of the top-level loop,
-    // never while the child runs; a forked child has its record in slot 1
-    // and a start state whose flags are single bits.
+    // State 2 (running) lasts only inside F$Wait. F$Fork puts the child's
+    // record into slot 1 under its pid and keeps as its start state the
+    // registers os9_create_process cleared; F$Wait, which runs it, fails
+    // the program without the record.
     if (os9_child.state != 0 && os9_child.state != 1) return false;
     if (os9_child.state == 1) {
         const os9_process& slot = os9_processes[1];
@@ -176,6 +212,10 @@ bool loaded_state_sound() {
     }
 
     for (const os9_path& p : os9_paths) {
+        // Opening stores one of the path types and at most 127 characters
+        // of the name in a zeroed slot; a CD file's handle comes from the
+        // CD file manager's 16 paths, an NVR path's index from the 32 NVR
+        // slots or -1 for the device. The indices are used as they stand.
         if (p.type > PATH_MA || !name_ends(p.name, sizeof p.name)) return false;
         if (p.type == PATH_CD_FILE && p.handle >= (u32)CDFM_MAX_PATHS) return false;
         if (p.type == PATH_NVR && (p.nvr_index < -1 || p.nvr_index >= NVR_MAX_FILES)) return false;

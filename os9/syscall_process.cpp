@@ -56,6 +56,9 @@ u32 os9_call_fork(u32 return_pc) {
     if (os9_child.state != 0) return os9_fail(E_PRCFUL, return_pc);
 
     u32 pid = os9_next_pid++;
+    // After 2^32 - 2 forks the count wraps: 0 is no process and 1 is
+    // process 1, so it goes on at 2.
+    if (os9_next_pid < 2) os9_next_pid = 2;
     m68k_state parent = m68k;
     os9_create_process(module, pid, parent.a[1], parent.d[2], parent.d[1], parent.d[3] & 0xFFFF);
     os9_child.state = 1;

@@ -134,6 +134,11 @@ int state_restore(state_stream* s) {
         memset(m68k_memory, 0, n);
         return -2;
     }
+    // A capture writes the memory up to the high-water mark that the "OS9 "
+    // chunk has just loaded. Fewer bytes would leave the memory above them
+    // as the running game holds it, under a kernel and registers that do
+    // not belong to it: such a state was never written by the machine.
+    if (n < os9_mem_high_water()) return -2;
     copy_changed_blocks(m68k_memory, s->data + chunk.payload + 4, n);
     s->pos = chunk.payload + 4 + n;
 

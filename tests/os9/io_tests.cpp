@@ -182,8 +182,11 @@ TEST_F(io_test, CdFilesGoToTheFileManager) {
     int twin = (int)m68k.d[0];
     EXPECT_EQ(os9_paths[twin].handle, 5u);
     path_call(0x8F, (u32)p);
-    EXPECT_EQ(fake_calls("cdfm_close 5"), 1);
+    EXPECT_EQ(fake_calls("cdfm_close 5"), 0);  // the twin still names the entry
     EXPECT_EQ(os9_paths[p].type, PATH_FREE);
+    path_call(0x8F, (u32)twin);
+    EXPECT_EQ(fake_calls("cdfm_close 5"), 1);  // closed with the last path
+    EXPECT_EQ(os9_paths[twin].type, PATH_FREE);
 }
 
 TEST_F(io_test, CloseSeekAndDupOnOddPaths) {

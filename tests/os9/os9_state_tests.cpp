@@ -388,7 +388,6 @@ INSTANTIATE_TEST_SUITE_P(
         state_case{"free block below the heap", [] { set_free_list({{OS9_HEAP_START - 16, 32}}); }, nullptr},
         state_case{"free block past the heap's end", [] { set_free_list({{OS9_HEAP_END - 16, 32}}); }, nullptr},
         state_case{"free block wrapping past 2^32", [] { set_free_list({{0xFFFFFFF0, 0x20}}); }, nullptr},
-        state_case{"free block off the granule grid", [] { set_free_list({{OS9_HEAP_START + 8, 32}}); }, nullptr},
         state_case{"free block size off the grid", [] { set_free_list({{OS9_HEAP_START, 24}}); }, nullptr},
         state_case{"empty free block", [] { set_free_list({{OS9_HEAP_START, 0}}); }, nullptr},
         state_case{"free blocks out of order", [] { set_free_list({{0x200000, 16}, {0x180000, 16}}); }, nullptr},
@@ -492,6 +491,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         state_case{"high-water mark at the heap's end", [] { ram_high_water = OS9_HEAP_END; }, nullptr},
         state_case{"no free block", [] { set_free_list({}); }, nullptr},
+        // F$SRtMem of a piece at an odd address inside a block puts it there.
+        state_case{"free blocks starting off the granule grid",
+                   [] { set_free_list({{OS9_HEAP_START + 8, 32}, {OS9_HEAP_START + 0x101, 16}, {0xEFFFEF, 16}}); },
+                   nullptr},
         state_case{"adjacent free blocks and the whole heap's end",
                    [] { set_free_list({{OS9_HEAP_START, 16}, {OS9_HEAP_START + 16, 16}, {0xEFFFF0, 16}}); }, nullptr},
         state_case{"clock at 2^62",

@@ -175,6 +175,24 @@ TEST_F(syscall_test, ForkRulesAndWaitRunsTheChild) {
     EXPECT_EQ(m68k.d[0], 3u);  // pids only grow
 }
 
+TEST_F(syscall_test, PidsGoOnAtTwoWhenTheCountWraps) {
+    mkmodule_layout layout;
+    layout.name = "kid";
+    layout.code = {0x72, 0x05, 0x4E, 0x40, 0x00, 0x06};  // moveq #5,d1; F$Exit
+    open_disc({{"kid", mkmodule_build(layout)}});
+    os9_next_pid = 0xFFFFFFFF;  // after 2^32 - 3 forks and waits
+    for (u32 pid : {0xFFFFFFFFu, 2u, 3u}) {
+        m68k.d[1] = m68k.d[2] = 0;
+        call_with_name(0x03, "kid");
+        ASSERT_FALSE(failed());
+        EXPECT_EQ(m68k.d[0], pid);
+        call(0x04);
+        ASSERT_FALSE(failed());
+        EXPECT_EQ(m68k.d[0], pid);  // the child's own exit, not process 1's
+        EXPECT_EQ(m68k.d[1], 5u);
+    }
+}
+
 TEST_F(syscall_test, WaitWhileRunningAheadLeavesTheChildForked) {
     open_disc({{"kid", test_module("kid")}});
     call_with_name(0x03, "kid");

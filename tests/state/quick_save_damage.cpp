@@ -4,8 +4,11 @@
 // empty (no bytes), foreign (a text file), truncated (its first half),
 // not_full (the header's full word 0: a run-ahead state), ram_too_large
 // (the "RAM " chunk claims more than 16 MiB, so the load fails only after
-// every other chunk has replaced its part of the machine). Exit status 0,
-// or 1 with a line on standard error.
+// every other chunk has replaced its part of the machine), ram_none,
+// ram_one and ram_below_mark (the "RAM " count 0, 1 or one below the
+// high-water mark it was written with, its bytes left in place: also a
+// failure after every other chunk). Exit status 0, or 1 with a line on
+// standard error.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,7 +49,7 @@ int fail(const char* what, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: quick_save_damage empty|foreign|truncated|not_full|ram_too_large FILE\n");
+        fprintf(stderr, "usage: quick_save_damage empty|foreign|truncated|not_full|ram_too_large|ram_none|ram_one|ram_below_mark FILE\n");
         return 1;
     }
     const std::string kind = argv[1];
@@ -63,11 +66,21 @@ int main(int argc, char** argv) {
         s.resize(s.size() / 2);
     } else if (kind == "not_full") {
         put32(s, 8, 0);
-    } else if (kind == "ram_too_large") {
+    } else if (kind.compare(0, 4, "ram_") == 0) {
         size_t at = 12;
         while (at + 8 <= s.size() && memcmp(&s[at], "RAM ", 4) != 0) at += 8 + get32(s, at + 4);
         if (at + 12 > s.size()) return fail("no \"RAM \" chunk", path);
-        put32(s, at + 8, 0x1000001);
+        const unsigned n = get32(s, at + 8);
+        if (kind == "ram_too_large")
+            put32(s, at + 8, 0x1000001);
+        else if (kind == "ram_none")
+            put32(s, at + 8, 0);
+        else if (kind == "ram_one")
+            put32(s, at + 8, 1);
+        else if (kind == "ram_below_mark" && n > 0)
+            put32(s, at + 8, n - 1);
+        else
+            return fail("unknown kind", argv[1]);
     } else {
         return fail("unknown kind", argv[1]);
     }

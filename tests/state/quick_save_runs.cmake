@@ -36,8 +36,11 @@ function(quick_save_run_tests prefix hd standard emulator)
   quick_save_case(save_load.standard_to_hd load ${standard} ${hd})
   # Slot files that are no full state of this program: the message, and the
   # run goes on with its own machine (its own count) and files.
-  quick_save_case(refused.hd refused ${hd} ${hd} KINDS empty foreign truncated not_full ram_too_large)
-  quick_save_case(refused.standard refused ${standard} ${standard} KINDS ram_too_large)
+  # A "RAM " count below the saved high-water mark is refused like the
+  # other states that fail part way.
+  quick_save_case(refused.hd refused ${hd} ${hd}
+    KINDS empty foreign truncated not_full ram_too_large ram_none ram_one ram_below_mark)
+  quick_save_case(refused.standard refused ${standard} ${standard} KINDS ram_too_large ram_below_mark)
   # Saves whose file cannot be written keep the old file, and the slot
   # loads from memory.
   quick_save_case(kept.hd kept ${hd} ${hd} KINDS new_file_blocked slot_is_a_folder)

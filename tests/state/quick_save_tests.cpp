@@ -298,6 +298,16 @@ const refusal_case refusal_cases[] = {
     // Every chunk loads, then the memory size is out of range.
     {"ram_too_large", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_at(s, "RAM ") + 8, 0x1000001); },
      true},
+    // Every chunk loads, then the memory holds fewer bytes than the saved
+    // high-water mark: the machine never writes such a state.
+    {"ram_none", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_at(s, "RAM ") + 8, 0); }, true},
+    {"ram_one", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_at(s, "RAM ") + 8, 1); }, true},
+    {"ram_below_mark", bad_file::bytes,
+     [](const bytes& s) {
+         const size_t ram = chunk_at(s, "RAM ");
+         return with32(s, ram + 8, get32(s, ram + 8) - 1);
+     },
+     true},
     // The registers load from a chunk that holds too little, so the kernel
     // after it never loads.
     {"cpu_cut_short", bad_file::bytes,

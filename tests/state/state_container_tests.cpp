@@ -254,7 +254,7 @@ const framing_case framing_cases[] = {
          return s;
      },
      -1},
-    {"RAM with no bytes loads", ram_count(0, 0), 0},
+    {"RAM with no bytes fails part way", ram_count(0, 0), -2},
     {"RAM above the address space fails part way", ram_count(0x1000001, 0), -2},
     {"RAM cut short fails part way", ram_count(0x100, 0x80), -2},
     {"RAM without its count fails part way",
@@ -282,11 +282,48 @@ TEST_P(StateFramingTest, IsRefusedOrLoadedAsTheFramingSays) {
 INSTANTIATE_TEST_SUITE_P(Framing, StateFramingTest, ::testing::ValuesIn(framing_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(StateContainerTest, RamWithNoBytesLeavesMemoryAlone) {
-    const bytes s = ram_count(0, 0)(capture());
-    m68k_memory[block] = 0x77;
-    ASSERT_EQ(restore(s), 0);
-    EXPECT_EQ(m68k_memory[block], 0x77);
+// A "RAM " count below the loaded high-water mark: every capture writes the
+// memory up to the mark, so such a state was never written by the machine,
+// and loading it would leave the running game's memory above the count
+// under the state's kernel and registers. The load fails part way before
+// touching memory.
+struct short_ram_case {
+    const char* what;
+    u32 (*count)(u32 mark);
+};
+void PrintTo(const short_ram_case& c, std::ostream* os) { *os << c.what; }
+
+class ShortRamTest : public StateContainerTest, public ::testing::WithParamInterface<short_ram_case> {};
+
+TEST_P(ShortRamTest, FailsPartWayAndLeavesMemoryAlone) {
+    const u32 mark = os9_mem_high_water();
+    const u32 n = GetParam().count(mark);
+    ASSERT_LT(n, mark);
+    const bytes s = ram_count(n, n)(capture());
+    const u32 probes[] = {0, n ? n - 1 : 0, block, mark - 1};
+    for (u32 a : probes) m68k_memory[a] = 0x77;
+    ASSERT_EQ(restore(s), -2);
+    for (u32 a : probes) EXPECT_EQ(m68k_memory[a], 0x77) << a;
+}
+INSTANTIATE_TEST_SUITE_P(Counts, ShortRamTest,
+                         ::testing::Values(short_ram_case{"none", [](u32) { return 0u; }},
+                                           short_ram_case{"one byte", [](u32) { return 1u; }},
+                                           short_ram_case{"a block below the mark", [](u32 m) { return m - 4096; }},
+                                           short_ram_case{"one byte below the mark", [](u32 m) { return m - 1; }}),
+                         [](const auto& info) { return param_name(info.param.what); });
+
+// At the mark and above it, the count loads (above it, the memory there
+// comes from the state too).
+TEST_F(StateContainerTest, RamAtOrAboveTheMarkLoads) {
+    const u32 mark = os9_mem_high_water();
+    for (u32 n : {mark, mark + 1, mark + 0x1000}) {
+        const bytes s = ram_count(n, n)(capture());
+        m68k_memory[mark - 1] = 0x77;
+        m68k_memory[n - 1] = 0x77;
+        EXPECT_EQ(restore(s), 0) << n;
+        EXPECT_EQ(m68k_memory[mark - 1], 0x5A) << n;
+        EXPECT_EQ(m68k_memory[n - 1], 0x5A) << n;
+    }
 }
 
 TEST_F(StateContainerTest, RamCutShortLeavesTheClaimedMemoryZero) {
