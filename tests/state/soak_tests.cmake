@@ -44,15 +44,11 @@ function(soak_tests prefix hd emulator)
     -DCHILD=${discs}/soak_child.mod -DEMULATOR=${emulator} -DMADE=${made} -P ${SOAK_TESTS_DIR}/soak_check.cmake)
   set_tests_properties(${prefix}.soak.make_disc PROPERTIES TIMEOUT 120 FIXTURES_SETUP ${prefix}_soak_disc)
 
-  # A few seeds of the whole mix but for memory returns at addresses off
-  # the 16-byte grid (group 8, skip mask 256): the heap takes them, but the
-  # kernel's chunk does not yet load a free block that starts off the
-  # grid, so every such run fails its first state test.
-  # tools/soak/run_soak.sh runs them too.
+  # A few seeds of the whole mix; tools/soak/run_soak.sh runs hundreds.
   foreach(seed 1 2 3)
     set(name ${prefix}.soak.seed_${seed})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND}
-      -DSTEP=run -DPROGRAM=${hd} -DMADE=${made} -DSEED=${seed} -DSKIP=256 -DFRAMES=${SOAK_FRAMES}
+      -DSTEP=run -DPROGRAM=${hd} -DMADE=${made} -DSEED=${seed} -DFRAMES=${SOAK_FRAMES}
       -DSCRIPT=${SOAK_SCRIPT} -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/soak_work/${name}
       -P ${SOAK_TESTS_DIR}/soak_check.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT 180 FIXTURES_REQUIRED ${prefix}_soak_disc)
