@@ -1,4 +1,16 @@
 // The interpreter's run loop, calls and jumps, and the opcode table.
+//
+// The run loop keeps the program counter, the clock, the deadline and the
+// memory pointer in locals. A handler answers the address of the next
+// instruction, with bits above it for anything out of the ordinary (a jump,
+// a taken branch, a call out of the interpreter, leaving), and the loop
+// compares the whole answer with one limit: the end of memory, or the start
+// of the translated window while the code runs below it. Only a larger
+// answer takes the slow path, which applies the run rules: the deadline at a
+// taken backward branch and at the wrap past the end of memory, the window,
+// leaving. The clock is written back where the rest of the system can see
+// it: by a handler before it calls out or ends the program, and by the loop
+// when the run ends.
 #include "core/interp.h"
 
 u32 interp_pc = 0;
@@ -11,8 +23,9 @@ namespace {
 interp_handler opcode_table[0x10000];
 bool opcode_table_built = false;
 
-void op_refused(u32 op) {
-    fatal_error("interpreter: unsupported opcode %04x at %06x", op, (interp_pc - 2) & M68K_ADDRESS_MASK);
+interp_result op_refused(u32 op, u32 pc, i64 clock) {
+    m68k.insn_count = clock;
+    fatal_error("interpreter: unsupported opcode %04x at %06x", op, (pc - 2) & M68K_ADDRESS_MASK);
 }
 
 void build_opcode_table() {
@@ -23,9 +36,66 @@ void build_opcode_table() {
     opcode_table_built = true;
 }
 
-INTERP_INLINE void execute_one() {
-    u32 op = interp_fetch16();
-    opcode_table[op](op);
+// Interprets from p; WATCH_WINDOW is set when code in the translated window
+// must be left to the translation.
+template <bool WATCH_WINDOW>
+u32 run_from(u32 p) {
+    i64 clock = m68k.insn_count;
+    i64 deadline = m68k.insn_deadline;
+    const u8* memory = m68k_memory;
+    u32 result;
+    for (;;) {
+        if (WATCH_WINDOW && in_translated_window(p)) {
+            result = p;
+            break;
+        }
+        // Straight-line code below the window stops where the window
+        // starts; any other code where memory ends.
+        const interp_result limit = WATCH_WINDOW && p < translated_start ? translated_start : M68K_MEMORY_SIZE;
+        interp_result r;
+        for (;;) {
+            clock++;
+            const u8* at = memory + (p & M68K_ADDRESS_MASK);
+            u32 op = (u32)at[0] << 8 | at[1];
+            r = opcode_table[op](op, p + 2, clock);
+            if (r >= limit) [[unlikely]]
+                break;
+            p = (u32)r;
+        }
+
+        // p is the instruction that answered r.
+        u32 q = (u32)r;
+        if (r & INTERP_CALLED_OUT) {
+            clock = m68k.insn_count;
+            deadline = m68k.insn_deadline;
+            memory = m68k_memory;
+        }
+        if (r & INTERP_BRANCHED) {
+            if (q <= p && clock >= deadline) {
+                m68k.event_pending = 1;
+                result = q;
+                break;
+            }
+        } else if (q > M68K_ADDRESS_MASK && !(r & INTERP_LEAVE)) {
+            // Code ran past the end of memory: it goes on at the start, and
+            // the step counts as a jump back, so that the deadline still
+            // ends the run (zeroed memory decodes as ORI and would otherwise
+            // run round for ever, no field ending).
+            q &= M68K_ADDRESS_MASK;
+            if (clock >= deadline) {
+                m68k.event_pending = 1;
+                result = q;
+                break;
+            }
+        }
+        if (r & INTERP_LEAVE) {
+            result = q;
+            break;
+        }
+        p = q;
+    }
+    m68k.insn_count = clock;
+    return result;
 }
 
 }  // namespace
@@ -42,17 +112,25 @@ interp_handler interp_decode(u32 op) {
     }
 }
 
+i32 interp_decode_ea(i32 mode, i32 reg, i32 size, interp_operand* out) {
+    return interp_decode_ea(mode, reg, size, out, interp_pc);
+}
+
 void interp_step() {
     if (!opcode_table_built) build_opcode_table();
-    execute_one();
+    u32 op = m68k_read16(interp_pc);
+    interp_result r = opcode_table[op](op, interp_pc + 2, m68k.insn_count);
+    interp_pc = (u32)r;
+    if (r & INTERP_BRANCHED) interp_branch_taken = 1;
+    if (r & INTERP_LEAVE) {
+        interp_leave = 1;
+    } else if ((r & (INTERP_JUMPED | INTERP_BRANCHED)) && !use_interpreter && in_translated_window(interp_pc)) {
+        interp_leave = 1;  // a jump into the window, as interp_jump answers it
+    }
 }
 
 u32 interp_run(u32 address) {
     if (!opcode_table_built) build_opcode_table();
-    const u32 saved_pc = interp_pc;
-    const i32 saved_leave = interp_leave;
-    const i32 saved_branch = interp_branch_taken;
-
     if (!use_interpreter && !interp_note_logged) {
         interp_note_logged = 1;
         // The name is looked up for the same 24-bit return address that is printed.
@@ -60,67 +138,23 @@ u32 interp_run(u32 address) {
         log_msg(1, "note: code at %06x runs in the interpreter (return address %06x, %s)",
                 address & M68K_ADDRESS_MASK, ret, routine_name_for_address(ret));
     }
+    if (!use_interpreter && translated_start < translated_end) return run_from<true>(address);
+    return run_from<false>(address);
+}
 
-    interp_leave = 0;
-    interp_pc = address;
-    u32 p = address;
-    const bool watch_window = !use_interpreter && translated_start < translated_end;
-    u32 result;
-    for (;;) {
-        if (watch_window && in_translated_window(p)) {
-            result = p;
-            break;
-        }
-        m68k.insn_count++;
-        interp_branch_taken = 0;
-        execute_one();
-        u32 q = interp_pc;
-        if (interp_branch_taken) {
-            if (q <= p && m68k.insn_count >= m68k.insn_deadline) {
-                m68k.event_pending = 1;
-                result = q;
-                break;
-            }
-        } else if (q > M68K_ADDRESS_MASK && !interp_leave) [[unlikely]] {
-            // Straight-line code ran past the end of memory: it goes on at
-            // the start, and the step counts as a jump back, so that the
-            // deadline still ends the run (zeroed memory decodes as ORI and
-            // would otherwise run round for ever, no field ending).
-            q &= M68K_ADDRESS_MASK;
-            interp_pc = q;
-            if (m68k.insn_count >= m68k.insn_deadline) {
-                m68k.event_pending = 1;
-                result = q;
-                break;
-            }
-        }
-        if (interp_leave) {
-            result = q;
-            break;
-        }
-        p = q;
-    }
-
-    interp_pc = saved_pc;
-    interp_leave = saved_leave;
-    interp_branch_taken = saved_branch;
-    return result;
+interp_result interp_call_translated(u32 target, u32 ret, i64 clock) {
+    m68k.insn_count = clock;
+    u32 r = call_68k(target);
+    // Anything but a return to ret (a sleeping process, an exited child, a
+    // signal handler's entry, a jump elsewhere) leaves the interpreter.
+    if (r != ret) return r | INTERP_CALLED_OUT | INTERP_LEAVE;
+    return ret | INTERP_CALLED_OUT;
 }
 
 void interp_call(u32 target) {
-    u32 ret = interp_pc;
-    m68k.a[7] -= 4;
-    m68k_write32(m68k.a[7], ret);
-    if (!use_interpreter && in_translated_window(target)) {
-        u32 r = call_68k(target);
-        interp_pc = ret;
-        if (r != ret) {
-            interp_pc = r;
-            interp_leave = 1;
-        }
-        return;
-    }
-    interp_pc = target;
+    interp_result r = interp_call_to(target, interp_pc, m68k.insn_count);
+    interp_pc = (u32)r;
+    if (r & INTERP_LEAVE) interp_leave = 1;
 }
 
 void interp_jump(u32 target) {

@@ -3,6 +3,11 @@
 // conditions, and the opcode handler table. The decoding functions are
 // inline so that handlers specialised on an addressing mode fold them into
 // straight-line code.
+//
+// Handlers carry the program counter in a register: each takes the address
+// after its opcode word and answers the address of the next instruction,
+// with bits above it that tell the run loop what else happened (see
+// interp_result). interp_pc is the state of interp_step alone.
 #pragma once
 
 #include <array>
@@ -30,24 +35,46 @@ constexpr u32 size_masks[3] = {0xFF, 0xFFFF, 0xFFFFFFFF};
 constexpr u32 sign_bits[3] = {0x80, 0x8000, 0x80000000};
 constexpr u32 size_increments[3] = {1, 2, 4};
 
+// ---- what a handler answers ----
+// The low 32 bits are the address of the next instruction. Any bit above
+// them sends the run loop off its straight-line path, so one comparison
+// per instruction covers them all.
+using interp_result = u64;
+// Control went elsewhere than to the next instruction (a jump, a call, a
+// return): the run loop looks at the translated window again.
+constexpr interp_result INTERP_JUMPED = 1ull << 32;
+// A taken branch (BRA, Bcc, DBcc, JMP d16(PC) and d8(PC,Xn)), which is a
+// jump too: a backward one ends the run once the deadline is reached.
+constexpr interp_result INTERP_BRANCHED = 1ull << 33;
+// Stop interpreting and hand the address to the run loop's caller.
+constexpr interp_result INTERP_LEAVE = 1ull << 34;
+// The instruction called out of the interpreter (system call, translated
+// code), which may have moved the clock and the deadline.
+constexpr interp_result INTERP_CALLED_OUT = 1ull << 35;
+
+// A handler: the opcode word, the address after it, and the clock with this
+// instruction counted. A handler that calls out of the interpreter or ends
+// the program first stores the clock in m68k.insn_count.
+using interp_handler = interp_result (*)(u32 opcode, u32 pc, i64 clock);
+
 // ---- instruction stream ----
-INTERP_INLINE u32 interp_fetch16() {
-    u32 w = m68k_read16(interp_pc);
-    interp_pc += 2;
+INTERP_INLINE u32 interp_fetch16(u32& pc) {
+    u32 w = m68k_read16(pc);
+    pc += 2;
     return w;
 }
-INTERP_INLINE u32 interp_fetch32() {
-    u32 hi = interp_fetch16();
-    return hi << 16 | interp_fetch16();
+INTERP_INLINE u32 interp_fetch32(u32& pc) {
+    u32 hi = interp_fetch16(pc);
+    return hi << 16 | interp_fetch16(pc);
 }
 // An immediate operand: two words for a long, else one word masked to the
 // size (a byte immediate is the low byte of its word).
-INTERP_INLINE u32 interp_fetch_immediate(i32 size) {
-    return size == 2 ? interp_fetch32() : interp_fetch16() & size_masks[size];
+INTERP_INLINE u32 interp_fetch_immediate(i32 size, u32& pc) {
+    return size == 2 ? interp_fetch32(pc) : interp_fetch16(pc) & size_masks[size];
 }
 
-INTERP_INLINE u32 interp_index_address(u32 base) {
-    u32 w = interp_fetch16();
+INTERP_INLINE u32 interp_index_address(u32 base, u32& pc) {
+    u32 w = interp_fetch16(pc);
     u32 index_reg = w >> 12;
     u32 index = index_reg < 8 ? m68k.d[index_reg] : m68k.a[index_reg - 8];
     if (!(w & 0x800)) index = (u32)(i32)(i16)index;
@@ -59,7 +86,7 @@ INTERP_INLINE u32 interp_step_size(int reg, int size) {
     return (reg == 7 && size == 0) ? 2 : size_increments[size];
 }
 
-INTERP_INLINE i32 interp_decode_ea(i32 mode, i32 reg, i32 size, interp_operand* out) {
+INTERP_INLINE i32 interp_decode_ea(i32 mode, i32 reg, i32 size, interp_operand* out, u32& pc) {
     switch (mode) {
     case 0: out->kind = OPERAND_DREG; out->reg = reg; return 1;
     case 1: out->kind = OPERAND_AREG; out->reg = reg; return 1;
@@ -76,33 +103,35 @@ INTERP_INLINE i32 interp_decode_ea(i32 mode, i32 reg, i32 size, interp_operand* 
         return 1;
     case 5:
         out->kind = OPERAND_MEMORY;
-        out->address = m68k.a[reg] + (u32)(i32)(i16)interp_fetch16();
+        out->address = m68k.a[reg] + (u32)(i32)(i16)interp_fetch16(pc);
         return 1;
-    case 6: out->kind = OPERAND_MEMORY; out->address = interp_index_address(m68k.a[reg]); return 1;
+    case 6: out->kind = OPERAND_MEMORY; out->address = interp_index_address(m68k.a[reg], pc); return 1;
     default: break;
     }
     switch (reg) {
-    case 0: out->kind = OPERAND_MEMORY; out->address = (u32)(i32)(i16)interp_fetch16(); return 1;
-    case 1: out->kind = OPERAND_MEMORY; out->address = interp_fetch32(); return 1;
+    case 0: out->kind = OPERAND_MEMORY; out->address = (u32)(i32)(i16)interp_fetch16(pc); return 1;
+    case 1: out->kind = OPERAND_MEMORY; out->address = interp_fetch32(pc); return 1;
     case 2: {
-        u32 base = interp_pc;
+        u32 base = pc;
         out->kind = OPERAND_MEMORY;
-        out->address = base + (u32)(i32)(i16)interp_fetch16();
+        out->address = base + (u32)(i32)(i16)interp_fetch16(pc);
         return 1;
     }
     case 3: {
-        u32 base = interp_pc;
+        u32 base = pc;
         out->kind = OPERAND_MEMORY;
-        out->address = interp_index_address(base);
+        out->address = interp_index_address(base, pc);
         return 1;
     }
     case 4:
         out->kind = OPERAND_IMMEDIATE;
-        out->value = interp_fetch_immediate(size);
+        out->value = interp_fetch_immediate(size, pc);
         return 1;
     default: return 0;
     }
 }
+// The same at interp_pc, which it advances.
+i32 interp_decode_ea(i32 mode, i32 reg, i32 size, interp_operand* out);
 
 INTERP_INLINE u32 interp_read_operand(const interp_operand& op, i32 size) {
     switch (op.kind) {
@@ -166,6 +195,57 @@ INTERP_INLINE u32 interp_sub_flags(u32 dest, u32 src, i32 size, u32 borrow_in, i
     return r;
 }
 
+// ADD and SUB without an incoming carry, and CMP (SET_X 0), at a size known
+// when the handler is built: the host's carry and overflow give C and V
+// (the same bits as the rules above with carry_in 0).
+template <int SZ>
+struct interp_size_types;
+template <>
+struct interp_size_types<0> {
+    using u = u8;
+    using s = i8;
+};
+template <>
+struct interp_size_types<1> {
+    using u = u16;
+    using s = i16;
+};
+template <>
+struct interp_size_types<2> {
+    using u = u32;
+    using s = i32;
+};
+
+template <int SZ, int SET_X = 1>
+INTERP_INLINE u32 interp_add(u32 dest, u32 src) {
+    using U = typename interp_size_types<SZ>::u;
+    using S = typename interp_size_types<SZ>::s;
+    U r;
+    S signed_r;
+    u8 c = __builtin_add_overflow((U)dest, (U)src, &r);
+    m68k.ccr_v = __builtin_add_overflow((S)dest, (S)src, &signed_r);
+    m68k.ccr_c = c;
+    if constexpr (SET_X) m68k.ccr_x = c;
+    m68k.ccr_n = (S)r < 0;
+    m68k.ccr_z = r == 0;
+    return r;
+}
+
+template <int SZ, int SET_X = 1>
+INTERP_INLINE u32 interp_sub(u32 dest, u32 src) {
+    using U = typename interp_size_types<SZ>::u;
+    using S = typename interp_size_types<SZ>::s;
+    U r;
+    S signed_r;
+    u8 c = __builtin_sub_overflow((U)dest, (U)src, &r);
+    m68k.ccr_v = __builtin_sub_overflow((S)dest, (S)src, &signed_r);
+    m68k.ccr_c = c;
+    if constexpr (SET_X) m68k.ccr_x = c;
+    m68k.ccr_n = (S)r < 0;
+    m68k.ccr_z = r == 0;
+    return r;
+}
+
 INTERP_INLINE i32 interp_test_condition(i32 condition) {
     const m68k_state& s = m68k;
     switch (condition) {
@@ -212,11 +292,29 @@ inline int interp_ea_index(u32 mode, u32 reg) { return mode < 7 ? (int)mode : re
 inline bool interp_ea_allowed(int m, u32 allowed) { return m >= 0 && (allowed >> m & 1); }
 
 template <int M>
-INTERP_INLINE void interp_decode_m(u32 reg, i32 size, interp_operand* out) {
-    interp_decode_ea(M < 7 ? M : 7, M < 7 ? (i32)reg : M - 7, size, out);
+INTERP_INLINE void interp_decode_m(u32 reg, i32 size, interp_operand* out, u32& pc) {
+    interp_decode_ea(M < 7 ? M : 7, M < 7 ? (i32)reg : M - 7, size, out, pc);
 }
 
-using interp_handler = void (*)(u32 opcode);
+// ---- control transfers ----
+INTERP_INLINE interp_result interp_jump_to(u32 target) { return target | INTERP_JUMPED; }
+INTERP_INLINE interp_result interp_branch_to(u32 target) { return target | INTERP_BRANCHED; }
+// A JSR or BSR whose return address is ret: pushes it, then runs a callee
+// in the translated window through call_68k (leaving when it does not come
+// back to ret) and interprets any other callee in the same loop.
+interp_result interp_call_translated(u32 target, u32 ret, i64 clock);
+INTERP_INLINE interp_result interp_call_to(u32 target, u32 ret, i64 clock) {
+    m68k.a[7] -= 4;
+    m68k_write32(m68k.a[7], ret);
+    if (!use_interpreter && in_translated_window(target)) return interp_call_translated(target, ret, clock);
+    return interp_jump_to(target);
+}
+// The report of an instruction that ends the program: the clock first, so
+// that the machine's state is whole.
+[[noreturn]] INTERP_INLINE void interp_cpu_exception(i32 vector, u32 address, i64 clock) {
+    m68k.insn_count = clock;
+    report_cpu_exception(vector, address);
+}
 
 // Picks OP<A, M>::run for a variant A (an operand size, or a kind within a
 // group) and a mode index M known only while the table is built.

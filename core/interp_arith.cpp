@@ -14,36 +14,38 @@ INTERP_INLINE u32 combine(u32 dest, u32 src) {
         interp_logic_flags(r, SZ);
         return r;
     } else if constexpr (K == K_ADD) {
-        return interp_add_flags(dest, src, SZ, 0, 1);
+        return interp_add<SZ>(dest, src);
     } else {
-        return interp_sub_flags(dest, src, SZ, 0, K == K_SUB);
+        return interp_sub<SZ, K == K_SUB>(dest, src);
     }
 }
 
 // <op> ea,Dn: Dn = Dn <op> operand (CMP only sets the flags).
 template <int K, int SZ, int M>
-INTERP_INLINE void to_register(u32 op) {
+INTERP_INLINE interp_result to_register(u32 op, u32 pc) {
     interp_operand o;
-    interp_decode_m<M>(op & 7, SZ, &o);
+    interp_decode_m<M>(op & 7, SZ, &o, pc);
     u32 v = interp_read_operand(o, SZ);
     u32& dn = m68k.d[(op >> 9) & 7];
     u32 r = combine<K, SZ>(dn & size_masks[SZ], v);
     if constexpr (K != K_CMP) dn = (dn & ~size_masks[SZ]) | (r & size_masks[SZ]);
+    return pc;
 }
 
 // <op> Dn,ea: ea = operand <op> Dn.
 template <int K, int SZ, int M>
-INTERP_INLINE void to_memory(u32 op) {
+INTERP_INLINE interp_result to_memory(u32 op, u32 pc) {
     interp_operand o;
-    interp_decode_m<M>(op & 7, SZ, &o);
+    interp_decode_m<M>(op & 7, SZ, &o, pc);
     u32 v = interp_read_operand(o, SZ);
     interp_write_operand(o, SZ, combine<K, SZ>(v, m68k.d[(op >> 9) & 7] & size_masks[SZ]));
+    return pc;
 }
 
 #define ARITH_OP(name, body, kind) \
     template <int SZ, int M> \
     struct name { \
-        static void run(u32 op) { body<kind, SZ, M>(op); } \
+        static interp_result run(u32 op, u32 pc, i64) { return body<kind, SZ, M>(op, pc); } \
     };
 ARITH_OP(op_or_dn, to_register, K_OR)
 ARITH_OP(op_and_dn, to_register, K_AND)
@@ -59,34 +61,35 @@ ARITH_OP(op_sub_ea, to_memory, K_SUB)
 
 // ADDA, SUBA, CMPA; SZ 1 is the word form (operand sign-extended), 2 long.
 template <int K, int SZ, int M>
-INTERP_INLINE void address_operation(u32 op) {
+INTERP_INLINE interp_result address_operation(u32 op, u32 pc) {
     interp_operand o;
-    interp_decode_m<M>(op & 7, SZ, &o);
+    interp_decode_m<M>(op & 7, SZ, &o, pc);
     u32 v = interp_read_operand(o, SZ);
     if constexpr (SZ == 1) v = (u32)(i32)(i16)v;
     u32& an = m68k.a[(op >> 9) & 7];
     if constexpr (K == K_ADD) an += v;
     if constexpr (K == K_SUB) an -= v;
-    if constexpr (K == K_CMP) interp_sub_flags(an, v, 2, 0, 0);
+    if constexpr (K == K_CMP) interp_sub<2, 0>(an, v);
+    return pc;
 }
 template <int SZ, int M>
 struct op_adda {
-    static void run(u32 op) { address_operation<K_ADD, SZ, M>(op); }
+    static interp_result run(u32 op, u32 pc, i64) { return address_operation<K_ADD, SZ, M>(op, pc); }
 };
 template <int SZ, int M>
 struct op_suba {
-    static void run(u32 op) { address_operation<K_SUB, SZ, M>(op); }
+    static interp_result run(u32 op, u32 pc, i64) { return address_operation<K_SUB, SZ, M>(op, pc); }
 };
 template <int SZ, int M>
 struct op_cmpa {
-    static void run(u32 op) { address_operation<K_CMP, SZ, M>(op); }
+    static interp_result run(u32 op, u32 pc, i64) { return address_operation<K_CMP, SZ, M>(op, pc); }
 };
 
 // ADDX, SUBX: register form Dy,Dx or memory form -(Ay),-(Ax); Z is only
 // ever cleared.
 template <int SUB, int SZ>
 struct op_extended {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         u32 x = (op >> 9) & 7, y = op & 7;
         u8 z = m68k.ccr_z;
         u32 r;
@@ -106,20 +109,21 @@ struct op_extended {
             interp_write_operand(dst, SZ, r);
         }
         m68k.ccr_z = r ? 0 : z;
+        return pc;
     }
 };
 template <int SZ, int>
 struct op_addx {
-    static void run(u32 op) { op_extended<0, SZ>::run(op); }
+    static interp_result run(u32 op, u32 pc, i64 clock) { return op_extended<0, SZ>::run(op, pc, clock); }
 };
 template <int SZ, int>
 struct op_subx {
-    static void run(u32 op) { op_extended<1, SZ>::run(op); }
+    static interp_result run(u32 op, u32 pc, i64 clock) { return op_extended<1, SZ>::run(op, pc, clock); }
 };
 
 // ABCD, SBCD: Dy,Dx or -(Ay),-(Ax).
 template <int SUB>
-void decimal_operation(u32 op) {
+interp_result decimal_operation(u32 op, u32 pc) {
     u32 x = (op >> 9) & 7, y = op & 7;
     if (op & 8) {
         m68k.a[y] -= interp_step_size(y, 0);
@@ -131,47 +135,52 @@ void decimal_operation(u32 op) {
         u32 r = SUB ? m68k_sbcd(m68k.d[x], m68k.d[y]) : m68k_abcd(m68k.d[x], m68k.d[y]);
         m68k.d[x] = (m68k.d[x] & 0xFFFFFF00) | r;
     }
+    return pc;
 }
-void op_abcd(u32 op) { decimal_operation<0>(op); }
-void op_sbcd(u32 op) { decimal_operation<1>(op); }
+interp_result op_abcd(u32 op, u32 pc, i64) { return decimal_operation<0>(op, pc); }
+interp_result op_sbcd(u32 op, u32 pc, i64) { return decimal_operation<1>(op, pc); }
 
 template <int SZ, int>
 struct op_cmpm {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         u32 x = (op >> 9) & 7, y = op & 7;
         interp_operand src = {OPERAND_MEMORY, m68k.a[y], 0, 0};
         m68k.a[y] += interp_step_size(y, SZ);
         u32 s = interp_read_operand(src, SZ);
         interp_operand dst = {OPERAND_MEMORY, m68k.a[x], 0, 0};
         m68k.a[x] += interp_step_size(x, SZ);
-        interp_sub_flags(interp_read_operand(dst, SZ), s, SZ, 0, 0);
+        interp_sub<SZ, 0>(interp_read_operand(dst, SZ), s);
+        return pc;
     }
 };
 
 template <int SIGNED, int M>
 struct op_mul {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         u32 w = interp_read_operand(o, 1);
         u32& dn = m68k.d[(op >> 9) & 7];
         u32 r = SIGNED ? (u32)((i32)(i16)dn * (i32)(i16)w) : (dn & 0xFFFF) * w;
         dn = r;
         interp_logic_flags(r, 2);
+        return pc;
     }
 };
 
 template <int SIGNED, int M>
 struct op_div {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         u32 divisor = interp_read_operand(o, 1);
         i32 reg = (op >> 9) & 7;
+        m68k.insn_count = clock;  // a zero divisor ends the program
         if (SIGNED)
-            m68k_divs_w(reg, divisor, interp_pc);
+            m68k_divs_w(reg, divisor, pc);
         else
-            m68k_divu_w(reg, divisor, interp_pc);
+            m68k_divu_w(reg, divisor, pc);
+        return pc;
     }
 };
 
@@ -180,9 +189,18 @@ void exchange(u32& a, u32& b) {
     a = b;
     b = t;
 }
-void op_exg_dd(u32 op) { exchange(m68k.d[(op >> 9) & 7], m68k.d[op & 7]); }
-void op_exg_aa(u32 op) { exchange(m68k.a[(op >> 9) & 7], m68k.a[op & 7]); }
-void op_exg_da(u32 op) { exchange(m68k.d[(op >> 9) & 7], m68k.a[op & 7]); }
+interp_result op_exg_dd(u32 op, u32 pc, i64) {
+    exchange(m68k.d[(op >> 9) & 7], m68k.d[op & 7]);
+    return pc;
+}
+interp_result op_exg_aa(u32 op, u32 pc, i64) {
+    exchange(m68k.a[(op >> 9) & 7], m68k.a[op & 7]);
+    return pc;
+}
+interp_result op_exg_da(u32 op, u32 pc, i64) {
+    exchange(m68k.d[(op >> 9) & 7], m68k.a[op & 7]);
+    return pc;
+}
 
 // Source modes of the ea,Dn forms: An is no byte operand.
 u32 any_source(int size) { return size == 0 ? EA_ALL & ~EA_AN : EA_ALL; }

@@ -10,61 +10,61 @@ INTERP_INLINE u32 quick_value(u32 op) {
 
 // ADDQ and SUBQ: an address register changes whole and keeps the flags.
 template <int SUB, int SZ, int M>
-INTERP_INLINE void quick_operation(u32 op) {
+INTERP_INLINE interp_result quick_operation(u32 op, u32 pc) {
     u32 q = quick_value(op);
     if constexpr (M == 1) {
         m68k.a[op & 7] += SUB ? 0u - q : q;
     } else {
         interp_operand o;
-        interp_decode_m<M>(op & 7, SZ, &o);
+        interp_decode_m<M>(op & 7, SZ, &o, pc);
         u32 v = interp_read_operand(o, SZ);
-        interp_write_operand(o, SZ, SUB ? interp_sub_flags(v, q, SZ, 0, 1) : interp_add_flags(v, q, SZ, 0, 1));
+        interp_write_operand(o, SZ, SUB ? interp_sub<SZ>(v, q) : interp_add<SZ>(v, q));
     }
+    return pc;
 }
 template <int SZ, int M>
 struct op_addq {
-    static void run(u32 op) { quick_operation<0, SZ, M>(op); }
+    static interp_result run(u32 op, u32 pc, i64) { return quick_operation<0, SZ, M>(op, pc); }
 };
 template <int SZ, int M>
 struct op_subq {
-    static void run(u32 op) { quick_operation<1, SZ, M>(op); }
+    static interp_result run(u32 op, u32 pc, i64) { return quick_operation<1, SZ, M>(op, pc); }
 };
 
 template <int CC, int M>
 struct op_scc {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 0, &o);
+        interp_decode_m<M>(op & 7, 0, &o, pc);
         interp_write_operand(o, 0, interp_test_condition(CC) ? 0xFF : 0x00);
+        return pc;
     }
 };
 
 template <int CC>
 struct op_dbcc {
-    static void run(u32 op) {
-        u32 base = interp_pc;
-        u32 displacement = (u32)(i32)(i16)interp_fetch16();
-        if (interp_test_condition(CC)) return;
+    static interp_result run(u32 op, u32 pc, i64) {
+        u32 base = pc;
+        u32 displacement = (u32)(i32)(i16)interp_fetch16(pc);
+        if (interp_test_condition(CC)) return pc;
         u32& d = m68k.d[op & 7];
         u32 counter = (d - 1) & 0xFFFF;
         d = (d & 0xFFFF0000) | counter;
-        if (counter != 0xFFFF) {
-            interp_branch_taken = 1;
-            interp_jump(base + displacement);
-        }
+        if (counter == 0xFFFF) return pc;
+        return interp_branch_to(base + displacement);
     }
 };
 
 template <int CC>
 struct op_bcc {
-    static void run(u32 op) {
-        u32 base = interp_pc;
-        u32 displacement = (op & 0xFF) ? (u32)(i32)(i8)(op & 0xFF) : (u32)(i32)(i16)interp_fetch16();
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        u32 base = pc;
+        u32 displacement = (op & 0xFF) ? (u32)(i32)(i8)(op & 0xFF) : (u32)(i32)(i16)interp_fetch16(pc);
         if constexpr (CC == 1) {
-            interp_call(base + displacement);
-        } else if (interp_test_condition(CC)) {
-            interp_branch_taken = 1;
-            interp_jump(base + displacement);
+            return interp_call_to(base + displacement, pc, clock);
+        } else {
+            if (interp_test_condition(CC)) return interp_branch_to(base + displacement);
+            return pc;
         }
     }
 };

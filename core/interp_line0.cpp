@@ -7,57 +7,62 @@ namespace {
 // BTST, BCHG, BCLR, BSET (kind 0-3) on a bit number; a data register holds
 // 32 bits, memory one byte.
 template <int KIND, int M>
-INTERP_INLINE void bit_operation(u32 op, u32 bit_number) {
+INTERP_INLINE interp_result bit_operation(u32 op, u32 bit_number, u32 pc) {
     constexpr i32 size = M == 0 ? 2 : 0;
     interp_operand o;
-    interp_decode_m<M>(op & 7, size, &o);
+    interp_decode_m<M>(op & 7, size, &o, pc);
     u32 v = interp_read_operand(o, size);
     u32 bit = 1u << (bit_number & (M == 0 ? 31 : 7));
     m68k.ccr_z = (v & bit) == 0;
-    if constexpr (KIND == 0) return;
+    if constexpr (KIND == 0) return pc;
     if constexpr (KIND == 1) v ^= bit;
     if constexpr (KIND == 2) v &= ~bit;
     if constexpr (KIND == 3) v |= bit;
     interp_write_operand(o, size, v);
+    return pc;
 }
 
 template <int KIND, int M>
 struct bit_dynamic {
-    static void run(u32 op) { bit_operation<KIND, M>(op, m68k.d[(op >> 9) & 7]); }
+    static interp_result run(u32 op, u32 pc, i64) { return bit_operation<KIND, M>(op, m68k.d[(op >> 9) & 7], pc); }
 };
 
 template <int KIND, int M>
 struct bit_static {
-    static void run(u32 op) { bit_operation<KIND, M>(op, interp_fetch16() & 0xFF); }
+    static interp_result run(u32 op, u32 pc, i64) {
+        u32 bit_number = interp_fetch16(pc) & 0xFF;
+        return bit_operation<KIND, M>(op, bit_number, pc);
+    }
 };
 
 enum { IMM_OR, IMM_AND, IMM_SUB, IMM_ADD, IMM_EOR, IMM_CMP };
 
 template <int KIND, int SZ, int M>
-INTERP_INLINE void immediate_operation(u32 op) {
-    u32 imm = interp_fetch_immediate(SZ);
+INTERP_INLINE interp_result immediate_operation(u32 op, u32 pc) {
+    u32 imm = interp_fetch_immediate(SZ, pc);
     interp_operand o;
-    interp_decode_m<M>(op & 7, SZ, &o);
+    interp_decode_m<M>(op & 7, SZ, &o, pc);
     u32 v = interp_read_operand(o, SZ);
     u32 r;
     if constexpr (KIND == IMM_OR || KIND == IMM_AND || KIND == IMM_EOR) {
         r = KIND == IMM_OR ? v | imm : KIND == IMM_AND ? v & imm : v ^ imm;
         interp_logic_flags(r, SZ);
     } else if constexpr (KIND == IMM_SUB) {
-        r = interp_sub_flags(v, imm, SZ, 0, 1);
+        r = interp_sub<SZ>(v, imm);
     } else if constexpr (KIND == IMM_ADD) {
-        r = interp_add_flags(v, imm, SZ, 0, 1);
+        r = interp_add<SZ>(v, imm);
     } else {
-        interp_sub_flags(v, imm, SZ, 0, 0);
-        return;
+        interp_sub<SZ, 0>(v, imm);
+        return pc;
     }
     interp_write_operand(o, SZ, r);
+    return pc;
 }
 
 #define IMMEDIATE_OP(name, kind) \
     template <int SZ, int M> \
     struct name { \
-        static void run(u32 op) { immediate_operation<kind, SZ, M>(op); } \
+        static interp_result run(u32 op, u32 pc, i64) { return immediate_operation<kind, SZ, M>(op, pc); } \
     };
 IMMEDIATE_OP(op_ori, IMM_OR)
 IMMEDIATE_OP(op_andi, IMM_AND)
@@ -69,14 +74,18 @@ IMMEDIATE_OP(op_cmpi, IMM_CMP)
 
 u32 combine(u32 sel, u32 a, u32 b) { return sel == 0 ? a | b : sel == 1 ? a & b : a ^ b; }
 
-void op_to_ccr(u32 op) { m68k_set_ccr(combine((op >> 9) & 7, m68k_get_ccr(), interp_fetch16() & 0xFF)); }
-void op_to_sr(u32 op) {
+interp_result op_to_ccr(u32 op, u32 pc, i64) {
+    m68k_set_ccr(combine((op >> 9) & 7, m68k_get_ccr(), interp_fetch16(pc) & 0xFF));
+    return pc;
+}
+interp_result op_to_sr(u32 op, u32 pc, i64) {
     u32 sel = (op >> 9) & 7;
-    m68k_set_sr(combine(sel == 5 ? 2 : sel, m68k_get_sr(), interp_fetch16()));
+    m68k_set_sr(combine(sel == 5 ? 2 : sel, m68k_get_sr(), interp_fetch16(pc)));
+    return pc;
 }
 
-void op_movep(u32 op) {
-    u32 address = m68k.a[op & 7] + (u32)(i32)(i16)interp_fetch16();
+interp_result op_movep(u32 op, u32 pc, i64) {
+    u32 address = m68k.a[op & 7] + (u32)(i32)(i16)interp_fetch16(pc);
     u32& dn = m68k.d[(op >> 9) & 7];
     switch ((op >> 6) & 3) {
     case 0: dn = (dn & 0xFFFF0000) | (u32)m68k_read8(address) << 8 | m68k_read8(address + 2); break;
@@ -95,6 +104,7 @@ void op_movep(u32 op) {
         m68k_write8(address + 6, dn);
         break;
     }
+    return pc;
 }
 
 }  // namespace

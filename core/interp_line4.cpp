@@ -7,157 +7,175 @@ namespace {
 INTERP_INLINE u32& register_n(u32 n) { return n < 8 ? m68k.d[n] : m68k.a[n - 8]; }
 
 template <int M>
-INTERP_INLINE u32 effective_address(u32 op) {
+INTERP_INLINE u32 effective_address(u32 op, u32& pc) {
     interp_operand o = {};
-    interp_decode_m<M>(op & 7, 2, &o);
+    interp_decode_m<M>(op & 7, 2, &o, pc);
     return o.address;
 }
 
 template <int SZ, int M>
 struct op_negx {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, SZ, &o);
+        interp_decode_m<M>(op & 7, SZ, &o, pc);
         u8 z = m68k.ccr_z;
         u32 r = interp_sub_flags(0, interp_read_operand(o, SZ), SZ, m68k.ccr_x, 1);
         m68k.ccr_z = r ? 0 : z;
         interp_write_operand(o, SZ, r);
+        return pc;
     }
 };
 
 template <int SZ, int M>
 struct op_clr {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, SZ, &o);
+        interp_decode_m<M>(op & 7, SZ, &o, pc);
         interp_write_operand(o, SZ, 0);
         m68k.ccr_n = 0;
         m68k.ccr_z = 1;
         m68k.ccr_v = 0;
         m68k.ccr_c = 0;
+        return pc;
     }
 };
 
 template <int SZ, int M>
 struct op_neg {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, SZ, &o);
-        interp_write_operand(o, SZ, interp_sub_flags(0, interp_read_operand(o, SZ), SZ, 0, 1));
+        interp_decode_m<M>(op & 7, SZ, &o, pc);
+        interp_write_operand(o, SZ, interp_sub<SZ>(0, interp_read_operand(o, SZ)));
+        return pc;
     }
 };
 
 template <int SZ, int M>
 struct op_not {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, SZ, &o);
+        interp_decode_m<M>(op & 7, SZ, &o, pc);
         u32 r = ~interp_read_operand(o, SZ) & size_masks[SZ];
         interp_write_operand(o, SZ, r);
         interp_logic_flags(r, SZ);
+        return pc;
     }
 };
 
 template <int SZ, int M>
 struct op_tst {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, SZ, &o);
+        interp_decode_m<M>(op & 7, SZ, &o, pc);
         interp_logic_flags(interp_read_operand(o, SZ), SZ);
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_move_from_sr {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         interp_write_operand(o, 1, m68k_get_sr());
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_move_to_ccr {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         m68k_set_ccr(interp_read_operand(o, 1));
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_move_to_sr {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         m68k_set_sr(interp_read_operand(o, 1));
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_nbcd {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 0, &o);
+        interp_decode_m<M>(op & 7, 0, &o, pc);
         interp_write_operand(o, 0, m68k_sbcd(0, interp_read_operand(o, 0)));
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_tas {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 0, &o);
+        interp_decode_m<M>(op & 7, 0, &o, pc);
         u32 v = interp_read_operand(o, 0);
         interp_logic_flags(v, 0);
         interp_write_operand(o, 0, v | 0x80);
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_pea {
-    static void run(u32 op) {
-        u32 address = effective_address<M>(op);
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        u32 address = effective_address<M>(op, pc);
         m68k.a[7] -= 4;
         m68k_write32(m68k.a[7], address);
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_lea {
-    static void run(u32 op) { m68k.a[(op >> 9) & 7] = effective_address<M>(op); }
+    static interp_result run(u32 op, u32 pc, i64) {
+        m68k.a[(op >> 9) & 7] = effective_address<M>(op, pc);
+        return pc;
+    }
 };
 
 template <int, int M>
 struct op_chk {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64 clock) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         i16 bound = (i16)interp_read_operand(o, 1);
         i16 value = (i16)m68k.d[(op >> 9) & 7];
-        if (value < 0 || value > bound) report_cpu_exception(6, interp_pc);
+        if (value < 0 || value > bound) interp_cpu_exception(6, pc, clock);
+        return pc;
     }
 };
 
 template <int, int M>
 struct op_jsr {
-    static void run(u32 op) { interp_call(effective_address<M>(op)); }
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        u32 target = effective_address<M>(op, pc);
+        return interp_call_to(target, pc, clock);
+    }
 };
 
 template <int, int M>
 struct op_jmp {
-    static void run(u32 op) {
-        u32 target = effective_address<M>(op);
-        if constexpr (M == 9 || M == 10) interp_branch_taken = 1;
-        interp_jump(target);
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        u32 target = effective_address<M>(op, pc);
+        if constexpr (M == 9 || M == 10) return interp_branch_to(target);
+        return interp_jump_to(target);
     }
 };
 
 // MOVEM registers to memory; SZ 1 moves words, 2 longs.
 template <int SZ, int M>
 struct op_movem_to_memory {
-    static void run(u32 op) {
-        u32 mask = interp_fetch16();
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        u32 mask = interp_fetch16(pc);
         constexpr u32 step = SZ == 1 ? 2 : 4;
         if constexpr (M == 4) {
             // -(An): mask bit 0 is A7, bit 15 is D0; An gets the final address.
@@ -171,7 +189,7 @@ struct op_movem_to_memory {
             }
             m68k.a[reg] = address;
         } else {
-            u32 address = effective_address<M>(op);
+            u32 address = effective_address<M>(op, pc);
             for (u32 i = 0; i < 16; i++) {
                 if (!(mask >> i & 1)) continue;
                 u32 v = register_n(i);
@@ -179,86 +197,94 @@ struct op_movem_to_memory {
                 address += step;
             }
         }
+        return pc;
     }
 };
 
 // MOVEM memory to registers; words are sign-extended into any register.
 template <int SZ, int M>
 struct op_movem_to_registers {
-    static void run(u32 op) {
-        u32 mask = interp_fetch16();
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        u32 mask = interp_fetch16(pc);
         constexpr u32 step = SZ == 1 ? 2 : 4;
         u32 reg = op & 7;
-        u32 address = M == 3 ? m68k.a[reg] : effective_address<M>(op);
+        u32 address = M == 3 ? m68k.a[reg] : effective_address<M>(op, pc);
         for (u32 i = 0; i < 16; i++) {
             if (!(mask >> i & 1)) continue;
             register_n(i) = SZ == 1 ? (u32)(i32)(i16)m68k_read16(address) : m68k_read32(address);
             address += step;
         }
         if constexpr (M == 3) m68k.a[reg] = address;
+        return pc;
     }
 };
 
-void op_swap(u32 op) {
+interp_result op_swap(u32 op, u32 pc, i64) {
     u32& d = m68k.d[op & 7];
     d = d << 16 | d >> 16;
     interp_logic_flags(d, 2);
+    return pc;
 }
 
-void op_ext_w(u32 op) {
+interp_result op_ext_w(u32 op, u32 pc, i64) {
     u32& d = m68k.d[op & 7];
     u32 w = (u32)(u16)(i16)(i8)d;
     d = (d & 0xFFFF0000) | w;
     interp_logic_flags(w, 1);
+    return pc;
 }
 
-void op_ext_l(u32 op) {
+interp_result op_ext_l(u32 op, u32 pc, i64) {
     u32& d = m68k.d[op & 7];
     d = (u32)(i32)(i16)d;
     interp_logic_flags(d, 2);
+    return pc;
 }
 
-void op_illegal(u32) { report_cpu_exception(4, interp_pc - 2); }
+interp_result op_illegal(u32, u32 pc, i64 clock) { interp_cpu_exception(4, pc - 2, clock); }
 
-void op_trap0(u32) {
-    u32 code = interp_fetch16();
-    u32 next = interp_pc;
-    u32 r = os9_syscall(code, next);
-    if (r != next) {
-        interp_pc = r;
-        interp_leave = 1;
-    }
+// The kernel sees the clock; an answer other than the next address (a
+// sleeping process, an exited child, a signal handler, F$RTE elsewhere)
+// leaves the interpreter.
+interp_result op_trap0(u32, u32 pc, i64 clock) {
+    u32 code = interp_fetch16(pc);
+    m68k.insn_count = clock;
+    u32 r = os9_syscall(code, pc);
+    if (r != pc) return r | INTERP_CALLED_OUT | INTERP_LEAVE;
+    return pc | INTERP_CALLED_OUT;
 }
 
-void op_link(u32 op) {
+interp_result op_link(u32 op, u32 pc, i64) {
     u32 reg = op & 7;
-    u32 displacement = (u32)(i32)(i16)interp_fetch16();
+    u32 displacement = (u32)(i32)(i16)interp_fetch16(pc);
     m68k.a[7] -= 4;
     m68k_write32(m68k.a[7], m68k.a[reg]);
     m68k.a[reg] = m68k.a[7];
     m68k.a[7] += displacement;
+    return pc;
 }
 
-void op_unlk(u32 op) {
+interp_result op_unlk(u32 op, u32 pc, i64) {
     u32 reg = op & 7;
     m68k.a[7] = m68k.a[reg];
     m68k.a[reg] = m68k_read32(m68k.a[7]);
     m68k.a[7] += 4;
+    return pc;
 }
 
-void op_nop(u32) {}
+interp_result op_nop(u32, u32 pc, i64) { return pc; }
 
-void op_rts(u32) {
+interp_result op_rts(u32, u32, i64) {
     u32 target = m68k_read32(m68k.a[7]);
     m68k.a[7] += 4;
-    interp_jump(target);
+    return interp_jump_to(target);
 }
 
-void op_rtr(u32) {
+interp_result op_rtr(u32, u32, i64) {
     m68k_set_ccr(m68k_read16(m68k.a[7]) & 0xFF);
     u32 target = m68k_read32(m68k.a[7] + 2);
     m68k.a[7] += 6;
-    interp_jump(target);
+    return interp_jump_to(target);
 }
 
 // An instruction without a size variant, and one with the three sizes.

@@ -7,19 +7,20 @@ constexpr int MOVE_DEST_MODES = 9;  // Dn, An and the alterable memory modes
 
 template <int SZ, int SRC, int DST>
 struct op_move {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         interp_operand src;
-        interp_decode_m<SRC>(op & 7, SZ, &src);
+        interp_decode_m<SRC>(op & 7, SZ, &src, pc);
         u32 v = interp_read_operand(src, SZ);
         u32 dreg = (op >> 9) & 7;
         if constexpr (DST == 1) {
             m68k.a[dreg] = SZ == 1 ? (u32)(i32)(i16)v : v;
         } else {
             interp_operand dst;
-            interp_decode_m<DST>(dreg, SZ, &dst);
+            interp_decode_m<DST>(dreg, SZ, &dst, pc);
             interp_write_operand(dst, SZ, v);
             interp_logic_flags(v, SZ);
         }
+        return pc;
     }
 };
 
@@ -39,10 +40,11 @@ constexpr std::array<std::array<interp_handler, MOVE_DEST_MODES>, EA_MODES> move
     move_plane<2>(std::make_integer_sequence<int, EA_MODES>{}),
 };
 
-void op_moveq(u32 op) {
+interp_result op_moveq(u32 op, u32 pc, i64) {
     u32 v = (u32)(i32)(i8)(op & 0xFF);
     m68k.d[(op >> 9) & 7] = v;
     interp_logic_flags(v, 2);
+    return pc;
 }
 
 }  // namespace

@@ -7,28 +7,31 @@ namespace {
 // KIND is 2 x type + direction: the row of the shift table.
 template <int KIND, int SZ>
 struct op_shift_register {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         u32 count = (op & 0x20) ? m68k.d[(op >> 9) & 7] % 64 : (((op >> 9) & 7) ? (op >> 9) & 7 : 8);
         u32& d = m68k.d[op & 7];
         u32 r = m68k_shift_ops[3 * KIND + SZ](d & size_masks[SZ], count);
         d = (d & ~size_masks[SZ]) | (r & size_masks[SZ]);
+        return pc;
     }
 };
 
 template <int KIND, int M>
 struct op_shift_memory {
-    static void run(u32 op) {
+    static interp_result run(u32 op, u32 pc, i64) {
         interp_operand o;
-        interp_decode_m<M>(op & 7, 1, &o);
+        interp_decode_m<M>(op & 7, 1, &o, pc);
         interp_write_operand(o, 1, m68k_shift_ops[3 * KIND + 1](interp_read_operand(o, 1), 1));
+        return pc;
     }
 };
 
 // Picked like a mode-indexed handler; only the eight kinds exist.
 template <int SZ, int KIND>
 struct op_shift_register_by_size {
-    static void run(u32 op) {
-        if constexpr (KIND < 8) op_shift_register<KIND, SZ>::run(op);
+    static interp_result run(u32 op, u32 pc, i64 clock) {
+        if constexpr (KIND < 8) return op_shift_register<KIND, SZ>::run(op, pc, clock);
+        return pc;
     }
 };
 

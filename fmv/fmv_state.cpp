@@ -24,9 +24,13 @@
 namespace {
 
 constexpr u64 LOADED_BITBUF_MIN = 4096;
-// The largest buffer a play grows to: minutes of CD data that no decoder
-// took. A loaded capacity above it is refused before anything is allocated.
-constexpr u64 LOADED_BITBUF_MAX = 1ull << 28;
+// A buffer grows by doubling for as long as CD data comes in that no decoder
+// takes (sound that waits for a video that never starts, a stream that
+// holds more than its pictures use), and keeps its grown block when its
+// bytes are read: its length is bounded by the stream that holds it, its
+// capacity only by the host's memory. A capacity of a terabyte is beyond
+// any host: the growth ends in its out-of-memory report first.
+constexpr u64 LOADED_BITBUF_CAPACITY_MAX = 1ull << 40;
 constexpr i32 PICTURE_MAX_SIDE = 4096;
 constexpr u32 U24_MAX = 0xFFFFFF;
 // The resampler's phase after a frame stays below one input step, which is
@@ -56,6 +60,9 @@ u64 bytes_left(const state_stream* s) { return s->error || s->pos > s->size ? 0 
 
 bool flag_ok(state_stream* s, const char* what, i64 v) { return loaded_in_range(s, what, v, 0, 1); }
 
+// The drivers set and clear the four flags and keep the low word of the
+// events call; the PCL head, status word, pid and start clock are any
+// value and only ever name 68000 memory through its 24-bit mask.
 void channel_sane(state_stream* s, const char* kind, const fmv_channel* ch) {
     char what[48];
     const struct {
@@ -72,13 +79,14 @@ void channel_sane(state_stream* s, const char* kind, const fmv_channel* ch) {
 }
 
 // The stored buffer fields, before any byte of the buffer is read: the
-// length must lie in the stream, the capacity hold it, the read position
-// and the end mark lie inside it.
+// length must lie in the stream, the read position and the end mark inside
+// it (reads and searches stop at the held bytes, an end mark is set to the
+// length and moves down with the bytes dropped); the flags are set and
+// cleared, and no running buffer leaves its appending mode.
 bool bitbuf_fields_sane(state_stream* s, const bit_buffer& b) {
     if (s->error) return false;
     return loaded_fits(s, "bit buffer length", b.length, bytes_left(s)) &&
-           loaded_fits(s, "bit buffer length", b.length, LOADED_BITBUF_MAX) &&
-           loaded_fits(s, "bit buffer capacity", b.capacity, LOADED_BITBUF_MAX) &&
+           loaded_fits(s, "bit buffer capacity", b.capacity, LOADED_BITBUF_CAPACITY_MAX) &&
            loaded_fits(s, "bit buffer read position", b.read_pos, 8 * b.length) &&
            loaded_fits(s, "bit buffer end mark", b.end_length, b.length) &&
            flag_ok(s, "bit buffer discard flag", b.discard_read) && flag_ok(s, "bit buffer end flag", b.ended) &&
@@ -137,6 +145,9 @@ void sync_ring(state_stream* s) {
     a.ring_write = (i32)kept;
 }
 
+// The rate is 0 before a play, and the header's or the fallback's from the
+// play's start on; the background is masked to 24 bits, and the info block
+// comes from the 68000 heap. The window's words are any signed 16 bits.
 void video_fields_sane(state_stream* s) {
     const fmv_video_channel& v = fmv_video;
     if (s->error) return;
@@ -150,6 +161,8 @@ void video_fields_sane(state_stream* s) {
            loaded_in_range(s, "info block", v.info_block, 0, U24_MAX));
 }
 
+// The attenuations are the bytes of the MA call; the resampler's phase
+// stays below one input step and its last pair is a decoded sample.
 void audio_fields_sane(state_stream* s) {
     const fmv_audio_channel& a = fmv_audio;
     if (s->error) return;
@@ -190,7 +203,22 @@ void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
     if (!bitbuf_fields_sane(s, stored)) return;
     u64 capacity = stored.capacity > stored.length ? stored.capacity : stored.length;
     if (capacity == 0) capacity = LOADED_BITBUF_MIN;
-    bit_buffer* b = bitbuf_create(capacity);
+    // The held bytes are allocated as the stream holds them; the rest of
+    // the block only when the host grants it, else the load fails.
+    const u64 held = stored.length > LOADED_BITBUF_MIN ? stored.length : LOADED_BITBUF_MIN;
+    bit_buffer* b = bitbuf_create(capacity < held ? capacity : held);
+    if (capacity > b->capacity) {
+        u8* grown = static_cast<u8*>(realloc(b->bytes, capacity));
+        if (!grown) {
+            log_msg(1, "save state: FMV bit buffer of %llu bytes cannot be allocated",
+                    (unsigned long long)capacity);
+            s->error = 1;
+            bitbuf_destroy(b);
+            return;
+        }
+        b->bytes = grown;
+        b->capacity = capacity;
+    }
     b->length = stored.length;
     b->read_pos = stored.read_pos;
     b->end_length = stored.end_length;

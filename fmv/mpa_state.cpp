@@ -54,6 +54,9 @@ bool within(const float* values, size_t count, float limit) {
     return true;
 }
 
+constexpr u32 SAMPLES_DECODED_STEP = MPA_FRAME_PAIRS & -MPA_FRAME_PAIRS;
+static_assert(SAMPLES_DECODED_STEP == 128);
+
 // The decoder's samples stay below 2^25 in size, so a value of the ring,
 // a sum of 32 of them, below 2^30; larger ones could only make the output
 // overflow.
@@ -62,6 +65,10 @@ constexpr float RING_LIMIT = 2147483648.0f;
 // The first field of a loaded record that breaks the decoder's invariants,
 // or null. Indices into tables and the ring, the header fields and every
 // value derived from them must be those the decoder itself could hold.
+// Each field is what the header reader stores: two-bit fields read raw
+// (version and layer even of a refused header), the rate indices of an
+// accepted header only, bound 0, 4 to 16 or 32 held to the table's limit,
+// v_pos stepping by 64 modulo 1,024, scale factor fields of 2 and 6 bits.
 const char* record_violation(const mpa_decoder* d) {
     if (d->has_header != 0 && d->has_header != 1) return "has_header";
     if (d->samplerate_index < 0 || d->samplerate_index > (d->has_header ? 2 : 3)) return "samplerate_index";
@@ -77,7 +84,10 @@ const char* record_violation(const mpa_decoder* d) {
         int plain = d->has_header ? mpa_frame_data_bytes(d->bitrate_index, d->samplerate_index, 0, 0) : 0;
         if (!d->has_header || d->frame_bytes < plain - 2 || d->frame_bytes > plain + 1) return "frame_bytes";
     }
-    if (d->samples_decoded % MPA_FRAME_PAIRS != 0) return "samples_decoded";
+    // The count grows by 1,152 a frame and wraps at 2^32, so it is always a
+    // multiple of 128, the largest power of two in 1,152 (a long play's
+    // count is no multiple of 1,152 after the wrap).
+    if (d->samples_decoded % SAMPLES_DECODED_STEP != 0) return "samples_decoded";
     double time = d->has_header ? (double)d->samples_decoded / mpa_sample_rates[d->samplerate_index] : 0.0;
     if (d->time != time) return "time";
     if (d->frame.count != (u32)MPA_FRAME_PAIRS) return "frame.count";

@@ -51,7 +51,14 @@ bool picture_empty(const mpv_picture& p) {
 }
 
 // Everything a loaded record holds, recomputed where it is derived; the
-// plane offsets must put each picture in a store of its own.
+// plane offsets must put each picture in a store of its own. Each value is
+// what the decoder stores: flags set and cleared, a start code byte or -1,
+// fields of 3 and 5 bits and type flags below 32, sizes of 12 bits (a size
+// of 0 is refused before the header counts), rates and aspects from their
+// tables, the coefficients cleared by every block, the pictures handed out
+// counted up from 0 (2^31 - 1 of them, after which the count would
+// overflow, are more than two years of one play), and the references
+// swapped among the three stores.
 bool record_valid(const mpv_decoder& r, const i64* offsets) {
     if (!is_flag(r.has_header) || !is_flag(r.owns_bits) || !is_flag(r.slice_begin) || !is_flag(r.mb_intra) ||
         !is_flag(r.reference_held))
@@ -85,6 +92,8 @@ bool record_valid(const mpv_decoder& r, const i64* offsets) {
         r.luma_width != columns * 16 || r.luma_height != rows * 16 || r.chroma_width != columns * 8 ||
         r.chroma_height != rows * 8)
         return false;
+    // A slice starts at its row less one, and an increment's escapes stop
+    // growing at MPV_INCREMENT_LIMIT; row and column follow every address.
     if (r.mb_address < -1 || r.mb_address > 0xAF * columns + MPV_INCREMENT_LIMIT + 128 ||
         r.mb_row != r.mb_address / columns || r.mb_column != r.mb_address % columns)
         return false;
@@ -141,6 +150,8 @@ void fmv_sync_video_decoder(state_stream* stream, mpv_decoder** slot, bit_buffer
     state_stream_bytes(stream, &record, sizeof record);
     state_stream_bytes(stream, offsets, sizeof offsets);
     if (stream->error) return;
+    // A channel makes its decoder only while it has a bit buffer, and drops
+    // both together.
     u64 store_bytes = record.has_header == 1 ? 3 * mpv_store_size(&record) : 0;
     if (present != 1 || !bits || !record_valid(record, offsets) || store_bytes > stream->size - stream->pos) {
         log_msg(1, "fmv: saved video decoder refused");

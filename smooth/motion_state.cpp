@@ -7,8 +7,11 @@
 // stream holds set the stream's error before anything is allocated for
 // them; values the capture never writes (indices that are not 0, 1 and 2 in
 // some order, more than 128 sprites, a sprite's pixels outside its record's,
-// a plane whose bytes run past the end of memory) drop all three records,
-// so that interpolation starts afresh and nothing reads outside an array.
+// a finished frame whose plane runs past the end of memory) drop all three
+// records, so that interpolation starts afresh and nothing reads outside an
+// array. A record still being filled, or one whose frame was skipped, holds
+// whatever plane the game's draw call named: that is only compared with the
+// next draw's, never read from, and loads as it stands.
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +89,9 @@ void sync_record(state_stream* s, motion_record& r) {
 // What is wrong with the loaded records, or null when they are as the
 // capture leaves them.
 const char* loaded_damage() {
+    // The flip rotates the three indices and a reset sets 2, 0 and 1: they
+    // are always 0, 1 and 2 in some order. The capture flag is set and
+    // cleared, never counted.
     const i32 indices[] = {motion_latest, motion_prev, motion_rec};
     u32 seen = 0;
     for (i32 i : indices) {
@@ -95,9 +101,14 @@ const char* loaded_damage() {
     if (seen != 7) return "record indices that are not 0, 1 and 2";
     if (motion_capturing != 0 && motion_capturing != 1) return "a capture flag other than 0 and 1";
     for (const motion_record& r : motion_records) {
+        // A draw beyond the 128th is not recorded.
         if (r.sprite_count < 0 || r.sprite_count > MOTION_MAX_SPRITES) return "a sprite count outside 0..128";
-        if (r.plane > SMOOTH_PLANE_LIMIT) return "a plane that runs past the end of memory";
+        // A frame is finished only when its plane is not 0 and its bytes
+        // end inside memory; interpolation copies from a finished one alone.
+        if (r.valid && r.plane > SMOOTH_PLANE_LIMIT) return "a finished frame whose plane runs past the end of memory";
         if (r.valid && r.plane == 0) return "a finished frame without a plane";
+        // Each draw's pixels are appended after those before it, and a frame
+        // begin empties the sprites and the pixels together.
         for (i32 i = 0; i < r.sprite_count; i++) {
             const motion_sprite& sp = r.sprites[i];
             if ((u64)sp.first_pixel + sp.pixel_count > r.pixels_used) return "a sprite's pixels outside its record";

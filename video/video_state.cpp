@@ -168,6 +168,10 @@ void check_registers(state_stream* s) {
 // 16-bit signal and a signed 16-bit count, the cursor functions words and
 // at most 32 rows, the pointer position words until a field clamps them.
 // The cursor's sums and the pointer's moves then stay far inside 32 bits.
+// The pids are os9_current_pid's: 1 without a current process, else one
+// the kernel handed out counting up from 2, one for each fork. The
+// line-signal count only counts down from the arm call's value to -1, and
+// the buttons a field copies are 0 or 1.
 void check_scalars(state_stream* s) {
     const gc_cursor& c = cursor;
     const range_check checks[] = {

@@ -40,6 +40,20 @@ TEST_F(interp_clock, translated_callee_counts_its_own) {
     EXPECT_EQ(m68k_read32(TEST_STACK_TOP - 4), program("jsr_translated") + 6) << "the pushed return address";
 }
 
+// The kernel sees the clock with its TRAP counted, and the time it spends
+// (100 a call here) stays on the clock: calls at 1002 and 1105, F$Exit at
+// 1208, and 1308 at the end.
+TEST_F(interp_clock, system_calls_see_the_clock_and_may_move_it) {
+    m68k.insn_count = 1000;
+    ik.clock_per_call = 100;
+    EXPECT_EQ(interp_run(program("syscall_loop")), PROGRAM_EXITED);
+    ASSERT_EQ(ik.calls.size(), 3u);
+    EXPECT_EQ(ik.calls[0].clock, 1002);
+    EXPECT_EQ(ik.calls[1].clock, 1105);
+    EXPECT_EQ(ik.calls[2].clock, 1208);
+    EXPECT_EQ(m68k.insn_count, 1308);
+}
+
 // ---- deadline exits ----
 
 class interp_deadline : public interp_test {};
@@ -198,6 +212,40 @@ TEST_F(interp_window, forced_interpreter_runs_the_window) {
     EXPECT_EQ(interp_run(FX_TABLE_LEAF), PROGRAM_EXITED);
     EXPECT_EQ(m68k.d[4], 1u);
     EXPECT_EQ(m68k.insn_count, 3);
+}
+
+// Code on either side of the window reaches it by running on, by a return,
+// a jump, a branch or a call; each leaves the interpreter at the window (a
+// call through call_68k, which runs table_leaf and comes back) without
+// running the window's code itself.
+TEST_F(interp_window, code_on_either_side_reaches_the_window) {
+    constexpr u32 ABOVE = FX_WINDOW_END + 0x100;
+    const u32 below = FX_WINDOW_START - 4;
+    auto word_to = [](u32 from, u32 target) { return (u16)(target - from); };
+    struct {
+        const char* label;
+        u32 at;
+        std::initializer_list<u16> words;
+        u32 result;
+        i64 clock;
+        u32 d4;  // table_leaf's count of its runs
+    } cases[] = {
+        {"running on from below", below, {0x4E71, 0x4E71}, FX_WINDOW_START, 2, 0},
+        {"RTS from above", ABOVE, {0x4E75}, FX_TABLE_LEAF, 1, 0},
+        {"JMP (A0) from above", ABOVE, {0x4ED0}, FX_TABLE_LEAF, 1, 0},
+        {"BRA.W back from above", ABOVE, {0x6000, word_to(ABOVE + 2, FX_TABLE_LEAF)}, FX_TABLE_LEAF, 1, 0},
+        {"BSR.W from above", ABOVE, {0x6100, word_to(ABOVE + 2, FX_TABLE_LEAF), 0x4E40, OS9_F_EXIT},
+         PROGRAM_EXITED, 1 + 2 + 1, 1},
+    };
+    for (const auto& t : cases) {
+        reset_machine();
+        poke_words(t.at, t.words);
+        m68k.a[0] = FX_TABLE_LEAF;
+        push_return_address(FX_TABLE_LEAF);
+        EXPECT_EQ(interp_run(t.at), t.result) << t.label;
+        EXPECT_EQ(m68k.insn_count, t.clock) << t.label;
+        EXPECT_EQ(m68k.d[4], t.d4) << t.label;
+    }
 }
 
 TEST_F(interp_window, rts_into_the_window_leaves) {

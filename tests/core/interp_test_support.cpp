@@ -35,8 +35,9 @@ void load_program_files() {
 }
 
 u32 recording_syscall(u32 code, u32 next_address) {
-    ik.calls.push_back({code, next_address, call_68k_depth});
+    ik.calls.push_back({code, next_address, call_68k_depth, m68k.insn_count});
     if (ik.deadline_from_call) m68k.insn_deadline = ik.deadline_from_call;
+    m68k.insn_count += ik.clock_per_call;
     auto it = ik.answers.find(code);
     if (it != ik.answers.end()) return it->second;
     return code == OS9_F_EXIT ? PROGRAM_EXITED : next_address;
@@ -68,6 +69,7 @@ void interp_test::reset_machine() {
     ik.calls.clear();
     ik.answers.clear();
     ik.deadline_from_call = 0;
+    ik.clock_per_call = 0;
     kd.syscall = recording_syscall;
     // The note line has its own tests; elsewhere it would only add noise.
     interp_note_logged = 1;

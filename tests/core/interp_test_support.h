@@ -23,6 +23,7 @@ struct os9_call_record {
     u32 code;
     u32 next;
     i32 call_depth;  // call_68k nesting at the time of the call
+    i64 clock;       // m68k.insn_count as the kernel saw it
 };
 
 struct interp_kernel {
@@ -32,6 +33,8 @@ struct interp_kernel {
     std::map<u32, u32> answers;
     // When non-zero, every call moves the deadline here.
     i64 deadline_from_call;
+    // Added to the clock by every call, as time the kernel spends.
+    i64 clock_per_call;
 };
 extern interp_kernel ik;
 

@@ -57,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The buffer runs past the top of memory, so the copy wraps.
         for (size_t i = 1; i < n; i++) m68k_write8((u32)(BUF + i - 1), data[at + i]);
         // A count beyond the data reads on into memory; the wildest one,
-        // which the intake caps at 16 MiB, only now and then, as it is slow.
-        const u32 count = pick == 0xFC ? 0xFFFFFFF0u : (pick & 4) ? (u32)(n - 1) + (pick >> 5) * 997u : (u32)(n - 1);
+        // which the intake caps at 16 MiB, only for 0xF4 (the video chain,
+        // with a buffer), as it takes most of a second: the selector that
+        // takes the buffer away (bit 3) is clear there, so the cap is read.
+        const bool wildest = pick == 0xF4;
+        const u32 count = wildest ? 0xFFFFFFF0u : (pick & 4) ? (u32)(n - 1) + (pick >> 5) * 997u : (u32)(n - 1);
         m68k_write8(pcl, 1);
         m68k_write32(pcl + 10, (pick & 8) ? 0 : BUF);
         m68k_write32(pcl + 24, count);

@@ -3,11 +3,13 @@
 // intake and the field run; a state taken in the middle of the play and
 // loaded back goes on to the same pictures and the same sound as the play
 // that was never interrupted, saves to the same bytes again, and every
-// cut-short copy of it fails to load without harm.
+// cut-short copy of it fails to load without harm. Plays whose buffers grow
+// past 256 MiB (CD data that no decoder takes) save and load as well.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/core/param_name.h"
 #include "tests/disc/disc_fixture.h"
 #include "tests/fmv/fmv_test_support.h"
 #include "tests/state/chunk_bytes.h"
@@ -135,5 +137,79 @@ TEST_F(fmv_live_chunk, cut_short_states_fail_without_harm) {
     play(5, nullptr);
     EXPECT_EQ(fmv_video.ch.playing, 1);
 }
+
+// ---- plays that buffer more than the decoders take ----
+
+// Bytes beyond 256 MiB, in a block grown past it.
+constexpr u64 LARGE_BUFFER = (1ull << 28) + (1ull << 20);
+
+struct large_play_case {
+    const char* name;
+    bool sound;  // else the video channel's buffer grows
+};
+void PrintTo(const large_play_case& c, std::ostream* os) { *os << c.name; }
+
+const large_play_case large_play_cases[] = {
+    {"sound waiting for a video that never starts", true},
+    {"video fed far ahead of its pictures", false},
+};
+
+class fmv_large_play : public fmv_live_chunk, public ::testing::WithParamInterface<large_play_case> {
+protected:
+    void SetUp() override {
+        fmv_test::SetUp();
+        if (reference_stream().empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+        fmv_getstat(0, 0x130);
+        fmv_getstat(1, 0x138);
+        fmv_note_open_path(0, 4);
+        fmv_setstat(0, 0x112);
+    }
+    // The stream's packets of one channel taken in again and again, as PCLs
+    // of a CD play that goes on bring them, until the buffer holds n bytes.
+    static void take_in_until(fmv_channel& ch, u8 stream_id, u64 n) {
+        const bytes& s = reference_stream();
+        while (ch.bits->length < n) mpeg_demux_packets(s.data(), s.size(), stream_id, ch.bits);
+    }
+};
+
+TEST_P(fmv_large_play, loads_back_and_goes_on_as_the_play_does) {
+    const large_play_case& c = GetParam();
+    mv_play(0x10000);
+    if (c.sound) {
+        // The sound waits for the MV path's video, which gets no data.
+        ma_play(0x10040, 0, 4);
+        take_in_until(fmv_audio.ch, 0xC0, 1 << 20);
+        play(10, nullptr);
+        take_in_until(fmv_audio.ch, 0xC0, LARGE_BUFFER);
+        ASSERT_EQ(fmv_audio.ch.started, 0);
+    } else {
+        take_in_until(fmv_video.ch, 0xE0, LARGE_BUFFER);
+        play(3, nullptr);
+        ASSERT_EQ(fmv_video.ch.started, 1);
+    }
+    const bit_buffer& grown = *(c.sound ? fmv_audio.ch.bits : fmv_video.ch.bits);
+    ASSERT_GT(grown.capacity, 1ull << 28);
+    const i64 clock = m68k.insn_count;
+    const bytes state = chunk_save(fmv_sync_state);
+
+    std::vector<int> heard_a;
+    play(20, &heard_a);
+    const u32 pictures_a = fmv_video.pictures;
+    const bytes picture_a = picture();
+
+    m68k.insn_count = clock;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(chunk_load(state, fmv_sync_state), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(chunk_save(fmv_sync_state) == state);
+    std::vector<int> heard_b;
+    play(20, &heard_b);
+    EXPECT_EQ(fmv_video.pictures, pictures_a);
+    EXPECT_TRUE(picture() == picture_a);
+    EXPECT_TRUE(heard_b == heard_a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, fmv_large_play, ::testing::ValuesIn(large_play_cases),
+                         [](const auto& info) { return param_name(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,15 @@
 // libFuzzer target for the Layer II decoder. The first byte picks how the
 // rest is fed: bits 0-5 the piece size of the writes into the bit buffer,
-// bit 6 a save and load of the decoder after every frame (the loaded one
-// must save the same bytes), bit 7 a saved decoder first (a 16-bit length,
-// then that many bytes for the loader) before the stream.
+// bit 6 a save and load of the decoder after every fourth frame (the
+// loaded one must save the same bytes), bit 7 a saved decoder first (a
+// 16-bit length, then that many bytes for the loader) before the stream.
+// The second byte picks how much of the stream is decoded: 255 all of it,
+// else a window of 256 << (bits 0-1) bytes (a frame or two at the disc's
+// rates) starting at the third byte's 256th of the stream; the decoder
+// finds the next frame header there, as after a seek. A frame takes about
+// a millisecond under the sanitizers, so most inputs decode a few frames of
+// a real-sized stream, wherever in it, and one in 256 the whole of it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +25,18 @@
 
 namespace {
 
-std::vector<u8> save(mpa_decoder* d) {
-    return chunk_save([&](state_stream* s) { fmv_sync_audio_decoder(s, &d, d ? d->bits : nullptr); });
+// The saves' streams, kept between inputs: a new one per save would cost a
+// megabyte's allocation each time.
+state_stream saved, saved_again;
+
+const state_stream& save(state_stream& s, mpa_decoder* d) {
+    state_stream_reset(&s, 0, 0);
+    fmv_sync_audio_decoder(&s, &d, d ? d->bits : nullptr);
+    return s;
+}
+
+bool same_bytes(const state_stream& a, const state_stream& b) {
+    return a.size == b.size && (a.size == 0 || memcmp(a.data, b.data, a.size) == 0);
 }
 
 int load(std::vector<u8> bytes, mpa_decoder** slot, bit_buffer* bits) {
@@ -35,9 +52,10 @@ void check_frame(const mpa_frame* f, const bit_buffer* bits) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 3) return 0;
     u8 flags = data[0];
-    data++, size--;
+    const u8 window = data[1], window_start = data[2];
+    data += 3, size -= 3;
     bit_buffer* bits = bitbuf_create(64);
     mpa_decoder* d = nullptr;
     if ((flags & 0x80) && size >= 2) {
@@ -49,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data += n, size -= n;
     }
     if (!d) d = mpa_create(bits, 0);
+    if (window != 255) {
+        const size_t from = size * window_start / 256;
+        data += from, size -= from;
+        size = std::min(size, (size_t)256 << (window & 3));
+    }
     size_t piece = 1 + (size_t)(flags & 0x3F) * 41;
+    int decoded = 0;
     for (size_t at = 0; at < size; at += piece) {
         bitbuf_write(bits, data + at, size - at < piece ? size - at : piece);
         if (at + piece >= size) bits->end_length = bits->length;
@@ -57,10 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const mpa_frame* f = mpa_decode(d);
             if (!f) break;
             check_frame(f, bits);
-            if (flags & 0x40) {
-                std::vector<u8> saved = save(d);
+            if ((flags & 0x40) && decoded++ % 4 == 0) {
+                save(saved, d);
                 mpa_decoder* again = nullptr;
-                if (load(saved, &again, bits) != 0 || !again || save(again) != saved) abort();
+                if (load(std::vector<u8>(saved.data, saved.data + saved.size), &again, bits) != 0 || !again ||
+                    !same_bytes(save(saved_again, again), saved))
+                    abort();
                 mpa_destroy(d);
                 d = again;
             }

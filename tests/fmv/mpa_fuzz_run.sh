@@ -27,5 +27,5 @@ printf '\377\375\030\300' > "$s/own.mp2"
 head -c 92 /dev/zero | tr '\0' '\125' >> "$s/own.mp2"
 cat "$s/own.mp2" "$s/own.mp2" > "$s/own2.mp2"
 "$seeds" "$work/corpus" "$s"/*.mp2
-exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=32768 -print_final_stats=1 \
+exec "$fuzzer" -max_total_time="$seconds" -entropic_scale_per_exec_time=1 -timeout=10 -rss_limit_mb=1024 -max_len=32768 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus"

@@ -1,6 +1,6 @@
 // Writes the Layer II fuzz target's seeds from the streams given: for each,
 // its first 4 KB fed whole, in small pieces, and with a save and load after
-// every frame, and a decoder saved after two frames with the rest of the
+// every fourth frame, and a decoder saved after two frames with the rest of the
 // stream behind it.
 //   mpa_fuzz_seeds CORPUS_FOLDER STREAM.mp2...
 #include <algorithm>
@@ -25,10 +25,13 @@ int main(int argc, char** argv) {
         std::vector<u8> stream = host_file_read(argv[i]);
         if (stream.size() > 4096) stream.resize(4096);
         if (stream.empty()) continue;
+        // The flags, then the whole stream decoded (window 255, from 0).
         auto seed = [&](u8 flags, const std::vector<u8>& body) {
-            std::vector<u8> bytes(1 + body.size());
+            std::vector<u8> bytes(3 + body.size());
             bytes[0] = flags;
-            std::copy(body.begin(), body.end(), bytes.begin() + 1);
+            bytes[1] = 255;
+            bytes[2] = 0;
+            std::copy(body.begin(), body.end(), bytes.begin() + 3);
             std::string path = corpus + "/seed_" + std::to_string(written++);
             if (!host_file_write(path, bytes)) exit(1);
         };

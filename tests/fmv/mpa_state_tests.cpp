@@ -152,6 +152,60 @@ TEST(mpa_state, allocation_numbers_beyond_the_classes_mean_none) {
     mpa_destroy(d);
 }
 
+// A long play's sample count: it grows by 1,152 a frame and wraps at 2^32,
+// after which it is no multiple of 1,152. The count is set as that many
+// frames leave it; the frames after it are decoded, saved, loaded and
+// decoded on, as in a play that goes on.
+struct long_play_case {
+    const char* description;
+    u32 frames_before;  // frames already decoded, modulo 2^32 samples
+};
+void PrintTo(const long_play_case& c, std::ostream* os) { *os << c.description; }
+
+const long_play_case LONG_PLAY_CASES[] = {
+    {"the last frame before the count wraps", 3728269},
+    {"the first frame after the count wraps", 3728270},
+    {"a frame long after the wrap", 3728270 + 1000},
+};
+
+class mpa_state_long_play : public testing::TestWithParam<long_play_case> {};
+
+TEST_P(mpa_state_long_play, loads_and_goes_on_the_same) {
+    std::vector<u8> stream = test_stream();
+    bit_buffer* bits = buffer_of(stream);
+    mpa_decoder* d = mpa_create(bits, 0);
+    ASSERT_NE(mpa_decode(d), nullptr);
+    d->samples_decoded = (u32)((u64)GetParam().frames_before * MPA_FRAME_PAIRS);
+    d->time = (double)d->samples_decoded / mpa_sample_rates[d->samplerate_index];
+    ASSERT_NE(mpa_decode(d), nullptr);
+
+    const std::vector<u8> saved = save(d);
+    bit_buffer* bits2 = copy_of(bits);
+    mpa_decoder* loaded = nullptr;
+    log_stand_in_lines.clear();
+    ASSERT_EQ(load(saved, &loaded, bits2), 0);
+    EXPECT_TRUE(log_stand_in_lines.empty());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(save(loaded), saved);
+    for (int i = 2; i < 8; i++) {
+        const mpa_frame* a = mpa_decode(d);
+        const mpa_frame* b = mpa_decode(loaded);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->time, b->time);
+        ASSERT_EQ(memcmp(a->samples, b->samples, sizeof a->samples), 0) << "frame " << i;
+    }
+    mpa_destroy(loaded);
+    bitbuf_destroy(bits2);
+    mpa_destroy(d);
+    bitbuf_destroy(bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(counts, mpa_state_long_play, testing::ValuesIn(LONG_PLAY_CASES),
+                         [](const testing::TestParamInfo<long_play_case>& info) {
+                             return param_name(info.param.description);
+                         });
+
 struct damage_case {
     const char* description;
     void (*damage)(std::vector<u8>& saved);

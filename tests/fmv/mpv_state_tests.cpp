@@ -132,6 +132,83 @@ TEST(mpv_state, empty_slot_and_decoder_before_its_header) {
     bitbuf_destroy(bits);
 }
 
+// ---- decoders that odd streams leave ----
+
+struct odd_stream_case {
+    const char* description;
+    std::vector<u8> (*stream)();
+    int decodes;  // pictures taken before the save
+};
+void PrintTo(const odd_stream_case& c, std::ostream* os) { *os << c.description; }
+
+const odd_stream_case ODD_STREAM_CASES[] = {
+    {"the largest picture a header gives",
+     [] {
+         mpv_test_stream s;
+         s.sequence_header(4095, 4095, 3);
+         for (int i = 0; i < 2; i++) {
+             s.picture_header(i, 1);
+             s.intra_slice(0, 256, 1, 40 + 50 * i);
+         }
+         s.sequence_end();
+         return s.bytes;
+     },
+     1},
+    {"a slice whose row lies past the picture",
+     [] {
+         mpv_test_stream s;
+         s.sequence_header(48, 32, 3);
+         s.intra_picture(0, 1, 3, 2, 60);
+         s.picture_header(1, 1);
+         s.start_code(0xAF);
+         s.bits(8, 5);   // quantizer scale
+         s.bits("0 1");  // no extra information; address increment 1
+         s.sequence_end();
+         return s.bytes;
+     },
+     1},
+    {"a header refused for its height of 0",
+     [] {
+         mpv_test_stream s;
+         s.sequence_header(100, 0, 3);
+         s.sequence_end();
+         return s.bytes;
+     },
+     0},
+    {"picture rate codes without a rate",
+     [] {
+         mpv_test_stream s;
+         s.sequence_header(48, 32, 14);
+         s.intra_picture(0, 1, 3, 2, 60);
+         s.intra_picture(1, 2, 3, 2, 80);
+         s.sequence_end();
+         return s.bytes;
+     },
+     1},
+};
+
+class mpv_state_odd_stream : public testing::TestWithParam<odd_stream_case> {};
+INSTANTIATE_TEST_SUITE_P(streams, mpv_state_odd_stream, testing::ValuesIn(ODD_STREAM_CASES),
+                         [](const auto& info) { return param_name(info.param.description); });
+
+TEST_P(mpv_state_odd_stream, loads_back_and_decodes_on_the_same) {
+    const odd_stream_case& c = GetParam();
+    bit_buffer* bits = buffer_with(c.stream());
+    mpv_decoder* d = mpv_create(bits, 0);
+    for (int i = 0; i < c.decodes; i++) ASSERT_NE(mpv_decode(d), nullptr);
+    const std::vector<u8> saved = save(d);
+    bit_buffer* loaded_bits = copy_of(bits);
+    mpv_decoder* loaded = nullptr;
+    ASSERT_EQ(load(saved, &loaded, loaded_bits), 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(save(loaded) == saved);
+    EXPECT_TRUE(rest_of(loaded) == rest_of(d));
+    mpv_destroy(loaded);
+    mpv_destroy(d);
+    bitbuf_destroy(bits);
+    bitbuf_destroy(loaded_bits);
+}
+
 // ---- damaged records ----
 
 struct damage_case {

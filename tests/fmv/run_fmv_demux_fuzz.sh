@@ -25,5 +25,9 @@ fi
 # A second-form pack header with stuffing, a video packet with stuffing, an
 # STD field and both time stamps, an audio packet, an end code.
 printf '\000\000\000\001\272\104\000\004\000\004\001\000\000\003\370\372\377\377\000\000\001\340\000\024\377\377\100\020\061\000\001\000\001\021\000\001\000\001\000\000\001\263\000\000\001\300\000\004\017\377\375\000\000\000\001\271' > "$c/own"
-exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=16384 -print_final_stats=1 \
-  -artifact_prefix="$work/artifacts/" "$c"
+# The same with the selector 0xF4: the wildest count, capped at 16 MiB, on
+# the video chain with its buffer. Such a list takes most of a second, so
+# libFuzzer is told to favour the quicker inputs.
+{ printf '\364'; tail -c +2 "$c/own"; } > "$c/own_wildest"
+exec "$fuzzer" -max_total_time="$seconds" -entropic_scale_per_exec_time=1 -timeout=10 -rss_limit_mb=1024 -max_len=16384 \
+  -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$c"

@@ -1,7 +1,9 @@
 // The switches of the HD build and its "MOTN" chunk: on, off and over with
 // the callbacks installed and the window closed at once; the chunk's layout
-// and length, round trips, a record without background, other versions
-// (the standard build's chunk among them), damaged chunks, which drop the
+// and length, round trips, a record without background, the records that
+// game draws leave (odd planes among them) loading back as they stand,
+// other versions (the standard build's chunk among them), damaged chunks,
+// which drop the
 // records or fail the load without allocating what the stream does not
 // hold, and chunks cut short at every field.
 #include <gtest/gtest.h>
@@ -9,12 +11,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/core.h"
 #include "smooth/smooth.h"
 #include "smooth/smooth_internal.h"
 #include "state/state.h"
+#include "tests/core/kernel_double.h"
 #include "tests/core/param_name.h"
 #include "tests/smooth/smooth_test_support.h"
 #include "tests/state/chunk_bytes.h"
+#include "translated/fixture/fixture_translation.h"
 #include "video/video.h"
 
 namespace {
@@ -239,6 +244,78 @@ TEST_F(MotionChunkTest, LoadedWhileOffTheRecordsWaitUnused) {
     smooth_field_callback();
     EXPECT_EQ(plane_window_data, smooth_plane);
 }
+
+// ---- states the capture reaches ----
+
+// Game frames drawn through the title hook's addresses on the fixture's
+// draw_sprite, as the game's draw call leaves its stack; the plane is the
+// draw's own argument.
+constexpr u32 CAPTURE_SPRITE = 0x20000, CAPTURE_STACK = 0x7000;
+void capture_frame(u32 plane, bool flip) {
+    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
+    m68k.a[7] = CAPTURE_STACK;
+    for (u32 value : {CAPTURE_SPRITE, plane, 2u, 3u}) {
+        m68k.a[7] -= 4;
+        m68k_write32(m68k.a[7], value);
+    }
+    m68k.a[1] = FX_DRAW_SPRITE;
+    m68k.d[0] = 5 << 2;
+    smooth_hook(SMOOTH_HOOK_SPRITE_A);
+    if (flip) smooth_hook(SMOOTH_HOOK_FRAME_END);
+}
+void two_good_frames() {
+    capture_frame(TEST_PLANE, true);
+    capture_frame(TEST_PLANE, true);
+}
+
+struct capture_case {
+    const char* name;
+    void (*play)();
+    u32 recording_plane;  // what the record being filled holds afterwards
+};
+void PrintTo(const capture_case& c, std::ostream* os) { *os << c.name; }
+
+const capture_case capture_cases[] = {
+    {"two finished frames", two_good_frames, 0},
+    {"a frame being drawn", [] { two_good_frames(); capture_frame(TEST_PLANE, false); }, TEST_PLANE},
+    {"a frame being drawn into a plane past the end of memory",
+     [] { two_good_frames(); capture_frame(0xFFFFF0, false); }, 0xFFFFF0},
+    {"a frame being drawn into a plane above 24 bits",
+     [] { two_good_frames(); capture_frame(0xFF000000, false); }, 0xFF000000},
+    {"a frame skipped for its plane past the end of memory",
+     [] { two_good_frames(); capture_frame(SMOOTH_PLANE_LIMIT + 1, true); }, SMOOTH_PLANE_LIMIT + 1},
+};
+
+class MotionCaptureStateTest : public MotionChunkTest, public ::testing::WithParamInterface<capture_case> {
+protected:
+    void SetUp() override {
+        test_machine_reset();
+        smooth_test_reset();
+        m68k_write32(CAPTURE_SPRITE, 0x5000);
+        m68k_write32(CAPTURE_SPRITE + 4, 0x5000 + (u32)TEST_STRIDE);
+        m68k_write16(CAPTURE_SPRITE + 8, 0);  // one byte
+        m68k_write8(CAPTURE_SPRITE + FX_DRAW_SPRITE_DATA, 7);
+    }
+};
+
+TEST_P(MotionCaptureStateTest, LoadsBackAsTheCaptureLeftIt) {
+    const capture_case& c = GetParam();
+    c.play();
+    ASSERT_EQ(motion_records[motion_rec].plane, c.recording_plane);
+    const i32 latest = motion_latest, latest_valid = motion_records[motion_latest].valid;
+    const std::vector<u8> bytes = save();
+    motion_records_reset();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(load(bytes), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(motion_latest, latest);
+    EXPECT_EQ(motion_records[motion_latest].valid, latest_valid);
+    EXPECT_EQ(motion_records[motion_rec].plane, c.recording_plane);
+    EXPECT_EQ(save(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, MotionCaptureStateTest, ::testing::ValuesIn(capture_cases),
+                         [](const auto& info) { return param_name(info.param.name); });
 
 struct damage_case {
     const char* name;

@@ -102,7 +102,28 @@ set(fuzz_seed_discs ${fuzz_demo_disc}
 foreach(scene bands dyuv_rgb mix cursor signal)
   list(APPEND fuzz_seed_discs ${CMAKE_BINARY_DIR}/tests/video/video_discs/${scene}.bin)
 endforeach()
+# States with plays in progress, so that the loader takes their records:
+# the streaming disc during its CD real-time play (built here at test time
+# from the module its own tests use), the sound-map disc while its maps
+# sound, and the FMV disc (whose stream ffmpeg makes at test time) during
+# its MPEG play. The target loads the states of the CD real-time play with
+# the streaming disc open (GH_FUZZ_PLAY_DISC).
+set(fuzz_play_discs ${CMAKE_CURRENT_BINARY_DIR}/fuzz_state_discs)
+file(MAKE_DIRECTORY ${fuzz_play_discs})
+add_test(NAME state_restore_fuzz.stream_disc
+  COMMAND $<TARGET_FILE:audio_stream_disc> ${CMAKE_BINARY_DIR}/tests/cdaudio/audio_discs/stream.mod
+          ${fuzz_play_discs}/stream.bin)
+set_tests_properties(state_restore_fuzz.stream_disc PROPERTIES FIXTURES_SETUP state_fuzz_play_discs)
+set(fuzz_play_fixtures state_fuzz_play_discs)
+list(APPEND fuzz_seed_discs ${fuzz_play_discs}/stream.bin@3,13,40
+  ${CMAKE_BINARY_DIR}/tests/cdaudio/audio_discs/sound_maps.bin@1,2,4)
+find_program(GH_FFMPEG ffmpeg)
+if(GH_FFMPEG)
+  list(APPEND fuzz_seed_discs ${CMAKE_BINARY_DIR}/tests/fmv/fmv_work/fmv_disc.made/disc.bin@40,60,120)
+  list(APPEND fuzz_play_fixtures fmv_disc_fmv_disc)
+endif()
 add_test(NAME state_restore_fuzz
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run_state_fuzz.sh ${CMAKE_CURRENT_BINARY_DIR}/fuzz_state_restore
           ${CMAKE_CURRENT_BINARY_DIR}/fuzz_state_work 45 $<TARGET_FILE:fuzz_state_seeds> ${fuzz_seed_discs})
-set_tests_properties(state_restore_fuzz PROPERTIES TIMEOUT 300)
+set_tests_properties(state_restore_fuzz PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED "${fuzz_play_fixtures}"
+  ENVIRONMENT GH_FUZZ_PLAY_DISC=${fuzz_play_discs}/stream.bin)

@@ -13,6 +13,12 @@
 // 1 ends the input as the program would end; a broken rule aborts with the
 // rule's text, which libFuzzer reports with the input.
 //
+// A CD real-time play in a state loads only with the disc that holds its
+// file (the play must end where that file ends). When GH_FUZZ_PLAY_DISC
+// names a second disc, an input that fails part way on the demo disc is
+// loaded once more with that disc open under the baseline, so that states
+// of plays on it load too; the next input has the demo disc again.
+//
 // The mutator knows the container: it mutates one chunk's payload at a
 // time (fixing the chunk's length, mostly), the header and chunk headers
 // raw, and the memory less often than the smaller chunks, which hold
@@ -54,17 +60,21 @@ state_stream again;
 u64 baseline_memory;  // 68000 memory bytes the baseline holds
 bool memory_dirty;    // an input may have written memory above them
 std::filesystem::path saves_folder;
+const char* play_disc;  // GH_FUZZ_PLAY_DISC, or null
+bool on_play_disc;      // the play disc is open instead of the demo disc
 
 // What the inputs came to, printed at the end of the run.
 struct input_counts {
-    long inputs, refused, failed_part_way, loaded, fields, stopped;
+    long inputs, refused, failed_part_way, loaded, loaded_on_play_disc, fields, stopped;
 } counts;
 
 void print_counts() {
     fprintf(stderr,
-            "fuzz_state_restore: %ld inputs: %ld refused (-1), %ld failed part way (-2), %ld loaded; "
+            "fuzz_state_restore: %ld inputs: %ld refused (-1), %ld failed part way (-2), %ld loaded "
+            "(%ld of them with the play disc); "
             "%ld top-level fields run after loads, %ld loads ended by a fatal report, F$Exit or the field budget\n",
-            counts.inputs, counts.refused, counts.failed_part_way, counts.loaded, counts.fields, counts.stopped);
+            counts.inputs, counts.refused, counts.failed_part_way, counts.loaded, counts.loaded_on_play_disc,
+            counts.fields, counts.stopped);
 }
 
 [[noreturn]] void broken(const char* rule) {
@@ -123,6 +133,8 @@ void boot() {
     if (const char* log = getenv("GH_FUZZ_LOG")) fuzz_log = fopen(log, "w");
     os9_exit_handler = on_main_exit;
     if (const char* failed = disc_boot(GH_FUZZ_DISC)) broken(failed);
+    play_disc = getenv("GH_FUZZ_PLAY_DISC");
+    if (play_disc && !*play_disc) play_disc = nullptr;
     fuzz_nested_fields_left = BOOT_NESTED_FIELDS;
     for (int i = 0; i < BOOT_FIELDS; i++)
         if (!run_field()) broken("the demo disc ended while booting");
@@ -137,11 +149,26 @@ void boot() {
     atexit(print_counts);
 }
 
+// Opens the demo disc or the play disc under the machine.
+void open_disc(bool play) {
+    if (disc_open_image(play ? play_disc : GH_FUZZ_DISC) != 0) broken("a disc did not open again");
+    on_play_disc = play;
+}
+
 void back_to_baseline() {
+    if (on_play_disc) open_disc(false);
     reset_host_side();
     if (memory_dirty) memset(m68k_memory + baseline_memory, 0, M68K_MEMORY_ALLOC - baseline_memory);
     memory_dirty = false;
     if (state_restore(&baseline) != 0) broken("the baseline did not load");
+}
+
+// The baseline with the play disc open, which then stays open.
+void back_to_baseline_on_play_disc() {
+    reset_host_side();
+    if (memory_dirty) memset(m68k_memory + baseline_memory, 0, M68K_MEMORY_ALLOC - baseline_memory);
+    memory_dirty = false;
+    if (state_restore(&baseline) != 0) broken("the baseline did not load with the play disc");
 }
 
 // The state test's step: the state at the end of a field captures and loads.
@@ -249,8 +276,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.capacity = size;
     // Not inside a try: a broken state gets a defined answer, never the
     // fatal report, so a fuzz_stop out of a load ends the run as a finding.
-    const int result = state_restore(&input);
+    int result = state_restore(&input);
     counts.inputs++;
+    if (result == -2 && play_disc) {
+        // Perhaps a play on the other disc: the same input on it.
+        open_disc(true);
+        memory_dirty = true;
+        back_to_baseline_on_play_disc();
+        result = state_restore(&input);
+        if (result == 0) counts.loaded_on_play_disc++;
+    }
     if (result == -1) {
         counts.refused++;
         state_capture(&again, 0);

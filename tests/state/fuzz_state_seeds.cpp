@@ -4,9 +4,12 @@
 // fields as the main loop does, and at fields 2 and 12 its not-full state
 // and at field 20 its not-full and its full state are written to the
 // folder, taken where the program takes them: at the end of a top-level
-// field of process 1.
+// field of process 1. A disc given as DISC@F,F,... is captured at those
+// fields instead (not full, and full too at the last): for the discs whose
+// plays (an FMV play, a CD real-time play, a sound map) are in progress
+// only later or only briefly.
 //
-//   fuzz_state_seeds FOLDER DISC...
+//   fuzz_state_seeds FOLDER DISC[@FIELD,...]...
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "os9/os9.h"
@@ -26,7 +30,33 @@ struct capture_point {
     int field;
     int full;
 };
-constexpr capture_point CAPTURES[] = {{2, 0}, {12, 0}, {20, 0}, {20, 1}};
+const std::vector<capture_point> DEFAULT_CAPTURES = {{2, 0}, {12, 0}, {20, 0}, {20, 1}};
+
+// The disc's path and its capture points from DISC[@FIELD,...]; false when
+// the fields are no rising list of numbers.
+bool parse_disc(const std::string& argument, std::string* disc, std::vector<capture_point>* captures) {
+    const size_t at = argument.rfind('@');
+    if (at == std::string::npos) {
+        *disc = argument;
+        *captures = DEFAULT_CAPTURES;
+        return true;
+    }
+    *disc = argument.substr(0, at);
+    captures->clear();
+    const char* p = argument.c_str() + at + 1;
+    int last = 0;
+    while (*p) {
+        char* end;
+        const long field = strtol(p, &end, 10);
+        if (end == p || field <= last || field > 100000 || (*end && *end != ',')) return false;
+        captures->push_back({(int)field, 0});
+        last = (int)field;
+        p = *end ? end + 1 : end;
+    }
+    if (captures->empty()) return false;
+    captures->push_back({last, 1});
+    return true;
+}
 
 // The child's reports: its standard error carries the log's lines, which go
 // to /dev/null there.
@@ -45,7 +75,7 @@ void program_ended(u32 status) {
 }
 
 // The child's work: boots the disc and writes its seeds.
-int write_seeds(const std::string& folder, const std::string& disc) {
+int write_seeds(const std::string& folder, const std::string& disc, const std::vector<capture_point>& captures) {
     const std::string work = folder + "/saves_" + std::filesystem::path(disc).stem().string();
     std::filesystem::create_directories(work);
     snprintf(saves_dir, sizeof saves_dir, "%s", work.c_str());
@@ -56,7 +86,7 @@ int write_seeds(const std::string& folder, const std::string& disc) {
     }
     state_stream s{};
     int field = 0;
-    for (const capture_point& point : CAPTURES) {
+    for (const capture_point& point : captures) {
         for (; field < point.field; field++) disc_run_field();
         if (!os9_is_main_process()) {
             fprintf(report, "fuzz_state_seeds: %s: field %d ended in another process\n", disc.c_str(), field);
@@ -78,12 +108,19 @@ int write_seeds(const std::string& folder, const std::string& disc) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: fuzz_state_seeds FOLDER DISC...\n");
+        fprintf(stderr, "usage: fuzz_state_seeds FOLDER DISC[@FIELD,...]...\n");
         return 2;
     }
     const std::string folder = argv[1];
     int failed = 0;
     for (int i = 2; i < argc; i++) {
+        std::string disc;
+        std::vector<capture_point> captures;
+        if (!parse_disc(argv[i], &disc, &captures)) {
+            fprintf(stderr, "fuzz_state_seeds: %s: the fields are no rising list of numbers\n", argv[i]);
+            failed = 1;
+            continue;
+        }
         fflush(nullptr);
         const pid_t child = fork();
         if (child < 0) return 1;
@@ -91,7 +128,7 @@ int main(int argc, char** argv) {
             const int kept = dup(2);
             report = kept >= 0 ? fdopen(kept, "w") : nullptr;
             if (!report || !freopen("/dev/null", "w", stderr)) _exit(1);
-            const int status = write_seeds(folder, argv[i]);
+            const int status = write_seeds(folder, disc, captures);
             fflush(nullptr);
             _exit(status);
         }

@@ -313,6 +313,87 @@ TEST_F(VideoStateTest, AFullStateRestoresTheFrame) {
     for (i32 i = 0; i < VIDEO_PIXELS; i++) ASSERT_EQ(frame_buffer[i], (u32)i * 7 & 0xFFFFFF) << i;
 }
 
+// ---- states the driver calls reach ----
+
+// A block of words in 68000 memory for the driver's block writes, in A0.
+constexpr u32 WORDS_AT = 0x100000;
+void put_words(u32 count, u32 word) {
+    for (u32 i = 0; i < count; i++) m68k_write32(WORDS_AT + 4 * i, word);
+    m68k.a[0] = WORDS_AT;
+}
+
+// A status call of the graphics cursor (0x52) or the pointer (0x59) with
+// whole D3 and D4.
+void ucm(u16 code, u16 fn, u32 d3, u32 d4 = 0) {
+    m68k.d[2] = fn;
+    m68k.d[3] = d3;
+    m68k.d[4] = d4;
+    ASSERT_EQ(ucm_setstat(code), 0);
+}
+
+struct reached_case {
+    const char* what;
+    void (*make)();
+};
+void PrintTo(const reached_case& c, std::ostream* os) { *os << c.what; }
+
+const reached_case reached_cases[] = {
+    {"the most line signals one field runs",
+     [] {
+         // Both planes run an FCT of 32,767 line-signal instructions, then
+         // rows of eight on every line.
+         const i32 fa = new_fct(FCT_MAX_LENGTH), fb = new_fct(FCT_MAX_LENGTH);
+         put_words(FCT_MAX_LENGTH, 0x60000000);
+         dc(2, fa, 0, FCT_MAX_LENGTH);
+         dc(2, fb, 0, FCT_MAX_LENGTH);
+         const i32 la = new_lct(VIDEO_HEIGHT, 1), lb = new_lct(VIDEO_HEIGHT, 1);
+         put_words(VIDEO_HEIGHT * LCT_COLUMNS, 0x60000000);
+         dc(8, la, 0, 0, VIDEO_HEIGHT, LCT_COLUMNS);
+         dc(8, lb, 0, 0, VIDEO_HEIGHT, LCT_COLUMNS);
+         dc(12, fa, la, 0);
+         dc(12, fb, lb, 0);
+         dc(14, fa, fb);
+         video_field();
+         EXPECT_EQ(video_chip.line_signals, 2u * FCT_MAX_LENGTH + 2u * VIDEO_HEIGHT * LCT_COLUMNS);
+     }},
+    {"the largest tables a create makes",
+     [] {
+         new_fct(FCT_MAX_LENGTH);
+         new_lct(LCT_MAX_LINES, 1);
+         new_lct(LCT_MAX_LINES, 0);
+         dc(12, 1, 2, 0x8000);  // the halved row of line -32768
+     }},
+    {"the extreme arguments of every call",
+     [] {
+         dc(14, 0x8000, 0x7FFF);
+         dc(17, 0xFFFF, 0x8000);
+         ucm(0x52, 0, 0x80007FFF);
+         ucm(0x52, 1, 0);
+         ucm(0x52, 3, 0x7FFF8000, 0x80008000);
+         ucm(0x52, 4, 0xFFFFFFFF);
+         ucm(0x52, 5, 0x80008000);
+         ucm(0x52, 6, 0xFFFF);
+         ucm(0x59, 1, 0xFFFF);
+         ucm(0x59, 3, 0x80007FFF);  // the next field clamps it
+     }},
+};
+
+class VideoStateReachedTest : public VideoStateTest, public ::testing::WithParamInterface<reached_case> {};
+
+TEST_P(VideoStateReachedTest, LoadsBackToTheSameBytes) {
+    GetParam().make();
+    const std::vector<u8> saved = save_chunk();
+    video_reset();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_chunk(saved), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(save_chunk() == saved);
+    video_field();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, VideoStateReachedTest, ::testing::ValuesIn(reached_cases),
+                         [](const auto& info) { return param_name(info.param.what); });
+
 // ---- damaged states ----
 
 // The small state the damage goes into: FCT 1 of 4 instructions linked to
