@@ -92,6 +92,15 @@
     .equ G_NVR, 9
     .equ G_MISC, 10
 
+| Appends the text at label and the long at var(a6) in decimal to the
+| console line at A1.
+    .macro put_number label, var
+    lea \label(pc), a0
+    bsr.w put_text
+    move.l \var(a6), d0
+    bsr.w put_dec
+    .endm
+
     .text
 start:
     lea handler(pc), a0
@@ -99,14 +108,8 @@ start:
     bsr.w read_seed
     bsr.w setup
     lea LINE(a6), a1
-    lea seed_text(pc), a0
-    bsr.w put_text
-    move.l SEED(a6), d0
-    bsr.w put_dec
-    lea skip_text(pc), a0
-    bsr.w put_text
-    move.l SKIP(a6), d0
-    bsr.w put_dec
+    put_number seed_text, SEED
+    put_number skip_text, SKIP
     bsr.w line_end
 
 main_loop:
@@ -127,18 +130,9 @@ main_loop:
 | "soak: batch N calls C signals G".
 heartbeat:
     lea LINE(a6), a1
-    lea batch_text(pc), a0
-    bsr.w put_text
-    move.l BATCH(a6), d0
-    bsr.w put_dec
-    lea calls_text(pc), a0
-    bsr.w put_text
-    move.l CALLS(a6), d0
-    bsr.w put_dec
-    lea signals_text(pc), a0
-    bsr.w put_text
-    move.l SIGNALS(a6), d0
-    bsr.w put_dec
+    put_number batch_text, BATCH
+    put_number calls_text, CALLS
+    put_number signals_text, SIGNALS
     bra.w line_end
 
 | Sleeps until the tick count has moved on by 2 to 6 ticks of 40,000
