@@ -101,6 +101,14 @@
     bsr.w put_dec
     .endm
 
+| Opens the device named at label for update (open_update) and keeps D0,
+| the path or the error, in var(a6) too.
+    .macro open_path label, var
+    lea \label(pc), a0
+    bsr.w open_update
+    move.l d0, \var(a6)
+    .endm
+
     .text
 start:
     lea handler(pc), a0
@@ -281,23 +289,13 @@ setup:
     move.l d0, (a0)+
     dbra d7, 2b
 
-    lea vid_name(pc), a0
-    bsr.w open_update
-    move.l d0, VPATH(a6)
-    lea ptr_name(pc), a0
-    bsr.w open_update
-    move.l d0, PPATH(a6)
-    lea ap_name(pc), a0
-    bsr.w open_update
-    move.l d0, APATH(a6)
-    lea mv_name(pc), a0
-    bsr.w open_update
-    move.l d0, MVPATH(a6)
+    open_path vid_name, VPATH
+    open_path ptr_name, PPATH
+    open_path ap_name, APATH
+    open_path mv_name, MVPATH
     move.l #MV_OPEN, d1
     os9 I_GetStt
-    lea ma_name(pc), a0
-    bsr.w open_update
-    move.l d0, MAPATH(a6)
+    open_path ma_name, MAPATH
     move.l #MA_OPEN, d1
     os9 I_GetStt
     lea rtf_name(pc), a0
