@@ -216,14 +216,21 @@ struct interp_size_types<2> {
     using s = i32;
 };
 
-template <int SZ, int SET_X = 1>
-INTERP_INLINE u32 interp_add(u32 dest, u32 src) {
+// The one body of both: SUBTRACT picks the host's operation at compile time.
+template <int SZ, bool SUBTRACT, int SET_X>
+INTERP_INLINE u32 interp_add_sub(u32 dest, u32 src) {
     using U = typename interp_size_types<SZ>::u;
     using S = typename interp_size_types<SZ>::s;
     U r;
     S signed_r;
-    u8 c = __builtin_add_overflow((U)dest, (U)src, &r);
-    m68k.ccr_v = __builtin_add_overflow((S)dest, (S)src, &signed_r);
+    u8 c;
+    if constexpr (SUBTRACT) {
+        c = __builtin_sub_overflow((U)dest, (U)src, &r);
+        m68k.ccr_v = __builtin_sub_overflow((S)dest, (S)src, &signed_r);
+    } else {
+        c = __builtin_add_overflow((U)dest, (U)src, &r);
+        m68k.ccr_v = __builtin_add_overflow((S)dest, (S)src, &signed_r);
+    }
     m68k.ccr_c = c;
     if constexpr (SET_X) m68k.ccr_x = c;
     m68k.ccr_n = (S)r < 0;
@@ -232,18 +239,13 @@ INTERP_INLINE u32 interp_add(u32 dest, u32 src) {
 }
 
 template <int SZ, int SET_X = 1>
+INTERP_INLINE u32 interp_add(u32 dest, u32 src) {
+    return interp_add_sub<SZ, false, SET_X>(dest, src);
+}
+
+template <int SZ, int SET_X = 1>
 INTERP_INLINE u32 interp_sub(u32 dest, u32 src) {
-    using U = typename interp_size_types<SZ>::u;
-    using S = typename interp_size_types<SZ>::s;
-    U r;
-    S signed_r;
-    u8 c = __builtin_sub_overflow((U)dest, (U)src, &r);
-    m68k.ccr_v = __builtin_sub_overflow((S)dest, (S)src, &signed_r);
-    m68k.ccr_c = c;
-    if constexpr (SET_X) m68k.ccr_x = c;
-    m68k.ccr_n = (S)r < 0;
-    m68k.ccr_z = r == 0;
-    return r;
+    return interp_add_sub<SZ, true, SET_X>(dest, src);
 }
 
 INTERP_INLINE i32 interp_test_condition(i32 condition) {

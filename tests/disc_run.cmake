@@ -80,3 +80,26 @@ function(disc_run_console err expected_file command)
     message(FATAL_ERROR "the console lines are not as expected")
   endif()
 endfunction()
+
+# disc_run_make_begin(): the start of a disc's make step, a fresh MADE as
+# WORKDIR. The emulator runs only the builder (ffmpeg is the build
+# machine's): EMULATOR is kept in emulator and cleared until
+# disc_run_make_build.
+macro(disc_run_make_begin)
+  file(REMOVE_RECURSE "${MADE}")
+  file(MAKE_DIRECTORY "${MADE}")
+  set(WORKDIR "${MADE}")
+  set(emulator "${EMULATOR}")
+  set(EMULATOR "")
+endmacro()
+
+# disc_run_make_build(<what> <argument>...): copies BUILDER into MADE and
+# runs it there with the arguments, under EMULATOR again; a failure ends the
+# test with <what>. Prints the builder's output.
+macro(disc_run_make_build what)
+  get_filename_component(builder_name "${BUILDER}" NAME)
+  file(COPY "${BUILDER}" DESTINATION "${MADE}")
+  set(EMULATOR "${emulator}")
+  disc_run_checked(build "${MADE}" 120 "${what}" "${MADE}/${builder_name}" ${ARGN})
+  message("${build_out}")
+endmacro()

@@ -8,25 +8,12 @@
 
 #include "tools/mkdisc/mkdisc.h"
 
-namespace {
-
-std::vector<uint8_t> read_file(const char* path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((uint8_t)c);
-    fclose(f);
-    return bytes;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 4) {
         fprintf(stderr, "usage: fmv_disc <boot module> <program stream> <out.bin>\n");
         return 2;
     }
-    const std::vector<uint8_t> module = read_file(argv[1]), stream = read_file(argv[2]);
+    const std::vector<uint8_t> module = mkdisc_read_file(argv[1]), stream = mkdisc_read_file(argv[2]);
     if (module.empty() || stream.empty()) {
         fprintf(stderr, "fmv_disc: cannot read %s or %s\n", argv[1], argv[2]);
         return 1;

@@ -11,12 +11,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../disc_run.cmake)
 set(FRAMES 200)
 
 if(STEP STREQUAL "make")
-  file(REMOVE_RECURSE "${MADE}")
-  file(MAKE_DIRECTORY "${MADE}")
-  set(WORKDIR "${MADE}")
-  # The emulator runs only the builder; ffmpeg is the build machine's.
-  set(emulator "${EMULATOR}")
-  set(EMULATOR "")
+  disc_run_make_begin()
   disc_run_checked(encode "${MADE}" 120 "ffmpeg could not make the stream"
     ${FFMPEG} -hide_banner -loglevel error -y
     -f lavfi -i testsrc=size=176x120:rate=25:duration=2
@@ -27,13 +22,8 @@ if(STEP STREQUAL "make")
     ${FFMPEG} -hide_banner -loglevel error -y -threads 1 -i stream.mpg
     -map 0:v -f rawvideo -pix_fmt yuv420p ref.yuv
     -map 0:a -f s16le -ac 2 -ar 44100 ref.pcm)
-  get_filename_component(builder_name "${BUILDER}" NAME)
-  file(COPY "${BUILDER}" DESTINATION "${MADE}")
   file(COPY_FILE "${MODULE}" "${MADE}/fmv_play.mod")
-  set(EMULATOR "${emulator}")
-  disc_run_checked(build "${MADE}" 120 "the disc was not built" "${MADE}/${builder_name}" fmv_play.mod stream.mpg
-    disc.bin)
-  message("${build_out}")
+  disc_run_make_build("the disc was not built" fmv_play.mod stream.mpg disc.bin)
   return()
 endif()
 

@@ -48,18 +48,24 @@ const bytes& reference_stream() {
 class fmv_live_chunk : public fmv_test {
 protected:
     void SetUp() override {
-        fmv_test::SetUp();
-        if (reference_stream().empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
-        fmv_getstat(0, 0x130);
-        fmv_getstat(1, 0x138);
-        fmv_note_open_path(0, 4);
-        fmv_setstat(0, 0x112);
+        open_paths();
+        if (IsSkipped()) return;
         mv_play(0x10000);
         ma_play(0x10040, 0, 4);
         const bytes& s = reference_stream();
         mpeg_demux_packets(s.data(), s.size(), 0xE0, fmv_video.ch.bits);
         mpeg_demux_packets(s.data(), s.size(), 0xC0, fmv_audio.ch.bits);
         fmv_cd_play_stopped();
+    }
+    // The machine set up and the MV and MA paths opened, as the player's
+    // program does before a play; skips the test without ffmpeg's stream.
+    void open_paths() {
+        fmv_test::SetUp();
+        if (reference_stream().empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
+        fmv_getstat(0, 0x130);
+        fmv_getstat(1, 0x138);
+        fmv_note_open_path(0, 4);
+        fmv_setstat(0, 0x112);
     }
     // Fields with the mixer's share of the ring taken out each time; the
     // sound taken goes into heard.
@@ -156,14 +162,7 @@ const large_play_case large_play_cases[] = {
 
 class fmv_large_play : public fmv_live_chunk, public ::testing::WithParamInterface<large_play_case> {
 protected:
-    void SetUp() override {
-        fmv_test::SetUp();
-        if (reference_stream().empty()) GTEST_SKIP() << "ffmpeg could not make the stream";
-        fmv_getstat(0, 0x130);
-        fmv_getstat(1, 0x138);
-        fmv_note_open_path(0, 4);
-        fmv_setstat(0, 0x112);
-    }
+    void SetUp() override { open_paths(); }
     // The stream's packets of one channel taken in again and again, as PCLs
     // of a CD play that goes on bring them, until the buffer holds n bytes.
     static void take_in_until(fmv_channel& ch, u8 stream_id, u64 n) {

@@ -68,6 +68,19 @@ bit_buffer* copy_of(const bit_buffer* from) {
     return b;
 }
 
+// Decodes frames first to last - 1 from both decoders: each pair has the
+// same time and the same samples.
+void expect_frames_alike(mpa_decoder* d, mpa_decoder* loaded, int first, int last) {
+    for (int i = first; i < last; i++) {
+        const mpa_frame* a = mpa_decode(d);
+        const mpa_frame* b = mpa_decode(loaded);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->time, b->time);
+        ASSERT_EQ(memcmp(a->samples, b->samples, sizeof a->samples), 0) << "frame " << i;
+    }
+}
+
 TEST(mpa_state, a_decoder_saved_and_loaded_between_frames_goes_on_the_same) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
@@ -84,14 +97,7 @@ TEST(mpa_state, a_decoder_saved_and_loaded_between_frames_goes_on_the_same) {
     EXPECT_EQ(loaded->owns_bits, 0);
     EXPECT_EQ(save(loaded), saved) << "saved again, the same bytes";
 
-    for (int i = 3; i < 8; i++) {
-        const mpa_frame* a = mpa_decode(d);
-        const mpa_frame* b = mpa_decode(loaded);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(a->time, b->time);
-        ASSERT_EQ(memcmp(a->samples, b->samples, sizeof a->samples), 0) << "frame " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_frames_alike(d, loaded, 3, 8));
     mpa_destroy(loaded);
     bitbuf_destroy(bits2);
     mpa_destroy(d);
@@ -187,14 +193,7 @@ TEST_P(mpa_state_long_play, loads_and_goes_on_the_same) {
     EXPECT_TRUE(log_stand_in_lines.empty());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(save(loaded), saved);
-    for (int i = 2; i < 8; i++) {
-        const mpa_frame* a = mpa_decode(d);
-        const mpa_frame* b = mpa_decode(loaded);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(a->time, b->time);
-        ASSERT_EQ(memcmp(a->samples, b->samples, sizeof a->samples), 0) << "frame " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_frames_alike(d, loaded, 2, 8));
     mpa_destroy(loaded);
     bitbuf_destroy(bits2);
     mpa_destroy(d);

@@ -16,11 +16,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../disc_run.cmake)
 
 if(STEP STREQUAL "make")
-  file(REMOVE_RECURSE "${MADE}")
-  file(MAKE_DIRECTORY "${MADE}")
-  set(WORKDIR "${MADE}")
-  set(emulator "${EMULATOR}")
-  set(EMULATOR "")
+  disc_run_make_begin()
   set(stream "")
   if(FFMPEG)
     # One second of small pictures and sound: enough MPEG sectors for the
@@ -33,14 +29,9 @@ if(STEP STREQUAL "make")
       -f mpeg -packetsize 2324 stream.mpg)
     set(stream stream.mpg)
   endif()
-  get_filename_component(builder_name "${BUILDER}" NAME)
-  file(COPY "${BUILDER}" DESTINATION "${MADE}")
   file(COPY_FILE "${MODULE}" "${MADE}/soak.mod")
   file(COPY_FILE "${CHILD}" "${MADE}/soak_child.mod")
-  set(EMULATOR "${emulator}")
-  disc_run_checked(build "${MADE}" 120 "the soak disc was not built"
-    "${MADE}/${builder_name}" soak.mod soak_child.mod disc.bin ${stream})
-  message("${build_out}")
+  disc_run_make_build("the soak disc was not built" soak.mod soak_child.mod disc.bin ${stream})
   return()
 endif()
 

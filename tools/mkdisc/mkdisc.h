@@ -121,6 +121,9 @@ int mkdisc_write(mkdisc_image& image, const std::string& bin_path,
                  const std::string& cue_path = "");
 // Writes a .cue sheet whose FILE line names bin_name.
 int mkdisc_write_cue(const std::string& cue_path, const std::string& bin_name);
+// Reads a host file whole, for the disc builders' inputs (modules, program
+// streams); empty when it cannot be opened.
+std::vector<uint8_t> mkdisc_read_file(const std::string& path);
 
 // Formats one raw sector at lsn: sync, header (minute, second, frame in BCD
 // from 00:02:00, mode 2), subheader twice, user data padded with zeros, and

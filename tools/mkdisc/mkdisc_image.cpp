@@ -313,6 +313,15 @@ int mkdisc_write_cue(const std::string& cue_path, const std::string& bin_name) {
     return fclose(f) == 0 ? 0 : -1;
 }
 
+std::vector<uint8_t> mkdisc_read_file(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((uint8_t)c);
+    fclose(f);
+    return bytes;
+}
+
 int mkdisc_write(mkdisc_image& image, const std::string& bin_path, const std::string& cue_path) {
     std::vector<uint8_t> bytes = mkdisc_build(image);
     FILE* f = fopen(bin_path.c_str(), "wb");

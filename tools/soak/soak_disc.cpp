@@ -30,15 +30,6 @@ constexpr int GROUPS = 40;  // groups of eight sectors
 constexpr uint8_t RT = MKDISC_SM_REALTIME;
 constexpr uint8_t STEREO_37800 = 0x01, MONO_18900 = 0x04;
 
-std::vector<uint8_t> read_file(const char* path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((uint8_t)c);
-    fclose(f);
-    return bytes;
-}
-
 mkdisc_sector data_sector(uint8_t channel, uint8_t submode, size_t size, unsigned index) {
     mkdisc_sector s;
     s.channel = channel;
@@ -63,14 +54,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: soak_disc <boot module> <child module> <out.bin> [<program stream>]\n");
         return 2;
     }
-    const std::vector<uint8_t> module = read_file(argv[1]), child = read_file(argv[2]);
+    const std::vector<uint8_t> module = mkdisc_read_file(argv[1]), child = mkdisc_read_file(argv[2]);
     if (module.empty() || child.empty()) {
         fprintf(stderr, "soak_disc: cannot read %s or %s\n", argv[1], argv[2]);
         return 1;
     }
     std::vector<mkdisc_sector> mpeg_video, mpeg_audio;
     if (argc == 5) {
-        const std::vector<mkdisc_sector> mpeg = mkdisc_mpeg_sectors(read_file(argv[4]), 3, 4);
+        const std::vector<mkdisc_sector> mpeg = mkdisc_mpeg_sectors(mkdisc_read_file(argv[4]), 3, 4);
         if (mpeg.empty()) {
             fprintf(stderr, "soak_disc: %s is no program stream of 2,324-byte packs\n", argv[4]);
             return 1;

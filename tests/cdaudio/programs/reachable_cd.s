@@ -42,6 +42,18 @@
     .equ PCB, -0x7CC0               | 26 bytes
     .equ PCL, -0x7C80               | PCL_SIZE bytes
     .equ CIL, -0x7C00               | 32 PCL addresses
+| Sleeps the ticks, then ends the program with status n if the play has
+| finished.
+    .macro unfinished ticks, n
+    moveq #\ticks, d0
+    os9 F_Sleep
+    btst #0, PCB+PCB_STATUS(a6)
+    beq.s .Lunfinished\@
+    move.w #\n, d1
+    bra.w fail
+.Lunfinished\@:
+    .endm
+
     .text
 start:
     lea handler(pc), a0
@@ -84,12 +96,7 @@ start:
     bsr.w close
     ok 13
     move.l PATH_A(a6), d0
-    bsr.w play
-    bsr.w wait_finished
-    move.l PATH_A(a6), d0
-    bsr.w check_end
-    move.l PATH_A(a6), d0
-    bsr.w close
+    bsr.w play_to_end
     ok 14
     say step1_text
 
@@ -109,12 +116,7 @@ start:
     os9 I_Seek
     ok 22
     move.l PATH_B(a6), d0
-    bsr.w play
-    bsr.w wait_finished
-    move.l PATH_B(a6), d0
-    bsr.w check_end
-    move.l PATH_B(a6), d0
-    bsr.w close
+    bsr.w play_to_end
     ok 23
     say step2_text
 
@@ -131,13 +133,7 @@ start:
     move.l PATH_B(a6), d0           | the copy goes; the play does not
     bsr.w close
     ok 31
-    moveq #8, d0
-    os9 F_Sleep
-    btst #0, PCB+PCB_STATUS(a6)
-    beq.s 1f
-    move.w #32, d1
-    bra.w fail
-1:
+    unfinished 8, 32
     move.l PATH_A(a6), d0
     move.l #SS_POS, d1
     os9 I_GetStt
@@ -150,13 +146,7 @@ start:
     move.l #SS_ABORT, d1
     os9 I_SetStt
     ok 35
-    moveq #8, d0
-    os9 F_Sleep
-    btst #0, PCB+PCB_STATUS(a6)      | an abort does not finish
-    beq.s 1f
-    move.w #36, d1
-    bra.w fail
-1:
+    unfinished 8, 36                | an abort does not finish
     say abort_text
     move.l PATH_A(a6), d0
     moveq #0, d1
@@ -169,13 +159,7 @@ start:
     move.l PATH_A(a6), d0           | the last path: the play stops
     bsr.w close
     ok 38
-    moveq #20, d0
-    os9 F_Sleep
-    btst #0, PCB+PCB_STATUS(a6)
-    beq.s 1f
-    move.w #39, d1
-    bra.w fail
-1:
+    unfinished 20, 39
     say closed_text
     bsr.w open_a
     move.l d0, PATH_A(a6)
@@ -185,12 +169,7 @@ start:
     os9 I_Seek
     ok 40
     move.l PATH_A(a6), d0
-    bsr.w play
-    bsr.w wait_finished
-    move.l PATH_A(a6), d0
-    bsr.w check_end
-    move.l PATH_A(a6), d0
-    bsr.w close
+    bsr.w play_to_end
     ok 41
     say step3_text
 
@@ -250,6 +229,18 @@ play:
     os9 I_SetStt
     ok 6
     rts
+
+| Plays path D0 from its position to the end of the file (play,
+| wait_finished and check_end), then closes it: the caller checks the
+| close's carry.
+play_to_end:
+    move.l d0, -(sp)
+    bsr.w play
+    bsr.w wait_finished
+    move.l (sp), d0
+    bsr.w check_end
+    move.l (sp)+, d0
+    bra.w close
 
 | Sleeps a tick at a time until the PCB has the finished bit; fails with 7
 | when it does not come, or with 8 when it comes with the error bit.

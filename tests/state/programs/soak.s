@@ -92,6 +92,23 @@
     .equ G_NVR, 9
     .equ G_MISC, 10
 
+| Appends the text at label and the long at var(a6) in decimal to the
+| console line at A1.
+    .macro put_number label, var
+    lea \label(pc), a0
+    bsr.w put_text
+    move.l \var(a6), d0
+    bsr.w put_dec
+    .endm
+
+| Opens the device named at label for update (open_update) and keeps D0,
+| the path or the error, in var(a6) too.
+    .macro open_path label, var
+    lea \label(pc), a0
+    bsr.w open_update
+    move.l d0, \var(a6)
+    .endm
+
     .text
 start:
     lea handler(pc), a0
@@ -99,14 +116,8 @@ start:
     bsr.w read_seed
     bsr.w setup
     lea LINE(a6), a1
-    lea seed_text(pc), a0
-    bsr.w put_text
-    move.l SEED(a6), d0
-    bsr.w put_dec
-    lea skip_text(pc), a0
-    bsr.w put_text
-    move.l SKIP(a6), d0
-    bsr.w put_dec
+    put_number seed_text, SEED
+    put_number skip_text, SKIP
     bsr.w line_end
 
 main_loop:
@@ -127,18 +138,9 @@ main_loop:
 | "soak: batch N calls C signals G".
 heartbeat:
     lea LINE(a6), a1
-    lea batch_text(pc), a0
-    bsr.w put_text
-    move.l BATCH(a6), d0
-    bsr.w put_dec
-    lea calls_text(pc), a0
-    bsr.w put_text
-    move.l CALLS(a6), d0
-    bsr.w put_dec
-    lea signals_text(pc), a0
-    bsr.w put_text
-    move.l SIGNALS(a6), d0
-    bsr.w put_dec
+    put_number batch_text, BATCH
+    put_number calls_text, CALLS
+    put_number signals_text, SIGNALS
     bra.w line_end
 
 | Sleeps until the tick count has moved on by 2 to 6 ticks of 40,000
@@ -287,23 +289,13 @@ setup:
     move.l d0, (a0)+
     dbra d7, 2b
 
-    lea vid_name(pc), a0
-    bsr.w open_update
-    move.l d0, VPATH(a6)
-    lea ptr_name(pc), a0
-    bsr.w open_update
-    move.l d0, PPATH(a6)
-    lea ap_name(pc), a0
-    bsr.w open_update
-    move.l d0, APATH(a6)
-    lea mv_name(pc), a0
-    bsr.w open_update
-    move.l d0, MVPATH(a6)
+    open_path vid_name, VPATH
+    open_path ptr_name, PPATH
+    open_path ap_name, APATH
+    open_path mv_name, MVPATH
     move.l #MV_OPEN, d1
     os9 I_GetStt
-    lea ma_name(pc), a0
-    bsr.w open_update
-    move.l d0, MAPATH(a6)
+    open_path ma_name, MAPATH
     move.l #MA_OPEN, d1
     os9 I_GetStt
     lea rtf_name(pc), a0
