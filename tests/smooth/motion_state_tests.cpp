@@ -252,7 +252,7 @@ TEST_F(MotionChunkTest, LoadedWhileOffTheRecordsWaitUnused) {
 // draw's own argument.
 constexpr u32 CAPTURE_SPRITE = 0x20000, CAPTURE_STACK = 0x7000;
 void capture_frame(u32 plane, bool flip) {
-    smooth_hook(SMOOTH_HOOK_FRAME_BEGIN);
+    smooth_hook(TITLE_HOOK_SPRITES);
     m68k.a[7] = CAPTURE_STACK;
     for (u32 value : {CAPTURE_SPRITE, plane, 2u, 3u}) {
         m68k.a[7] -= 4;
@@ -260,8 +260,8 @@ void capture_frame(u32 plane, bool flip) {
     }
     m68k.a[1] = FX_DRAW_SPRITE;
     m68k.d[0] = 5 << 2;
-    smooth_hook(SMOOTH_HOOK_SPRITE_A);
-    if (flip) smooth_hook(SMOOTH_HOOK_FRAME_END);
+    smooth_hook(TITLE_HOOK_SPRITE_DRAW_1);
+    if (flip) smooth_hook(TITLE_HOOK_FLIP);
 }
 void two_good_frames() {
     capture_frame(TEST_PLANE, true);
