@@ -13,6 +13,13 @@ struct state_held_block {
     u64 count;       // bytes held
     u64 capacity;    // bytes allocated
     u64 generation;  // the buffer's generation when copied; 0: none known
+    // For a buffer that only grows at its end and drops bytes from its front
+    // (a bit buffer), positions count from the buffer's first byte ever: the
+    // copy holds the buffer's bytes from..from + count, and bytes[0] is the
+    // byte at base (base <= from), so that a capture appends only the new
+    // tail and drops the front by moving `from`.
+    u64 base;
+    u64 from;
 };
 // The large buffers a run-ahead snapshot holds beside its stream.
 enum state_held_slot {
@@ -22,6 +29,7 @@ enum state_held_slot {
     STATE_HELD_MPA_BITS,    // the MPEG audio channel's bit buffer
     STATE_HELD_MPV_STORES,  // the video decoder's three frame stores
     STATE_HELD_FMV_PICTURE, // the last converted picture
+    STATE_HELD_FMV_RING,    // the FMV sound ring, all of its frames
     STATE_HELD_BACKGROUND,  // the sprite backgrounds, one slot per record
     STATE_HELD_SLOTS = STATE_HELD_BACKGROUND + 3
 };

@@ -28,6 +28,7 @@ bit_buffer* bitbuf_create(u64 capacity) {
     b->discard_read = 1;
     b->mode = 2;
     b->generation = buffer_generation_next();
+    b->lineage = buffer_generation_next();
     return b;
 }
 
@@ -48,6 +49,7 @@ void bitbuf_discard_read_bytes(bit_buffer* b) {
     b->generation = buffer_generation_next();
     b->read_pos -= 8 * done;
     b->length -= done;
+    b->origin += done;
     if (b->end_length != 0) b->end_length = b->end_length > done ? b->end_length - done : 0;
 }
 

@@ -17,6 +17,13 @@ struct bit_buffer {
     u32 mode;         // 2: an appending stream; 1: accepts no writes
     u8* bytes;        // owned
     u64 generation;   // of the held bytes (buffer_generation_next): new on every change
+    // The byte sequence this buffer holds a window of: lineage names it
+    // (buffer_generation_next when the buffer is made), origin counts the
+    // bytes dropped from its front so far. A byte at origin + i stays the
+    // same for as long as the buffer holds it, so a copy made earlier
+    // differs from the buffer only by the bytes dropped and appended since.
+    u64 lineage;
+    u64 origin;
 };
 
 // A new buffer of `capacity` bytes (contents undefined), discard_read 1,

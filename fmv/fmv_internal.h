@@ -30,6 +30,10 @@ struct fmv_channel {
 constexpr i32 FMV_PLANE_WIDTH = 768;
 constexpr i32 FMV_PLANE_HEIGHT = 240;
 constexpr i32 FMV_RING_FRAMES = 352800;        // eight seconds at 44,100 Hz
+// The ring's frames in chunks whose writes are marked, so that a run-ahead
+// snapshot copies only the chunks written since its copy matched the ring.
+constexpr i32 FMV_RING_CHUNK_FRAMES = 1024;
+constexpr i32 FMV_RING_CHUNKS = (FMV_RING_FRAMES + FMV_RING_CHUNK_FRAMES - 1) / FMV_RING_CHUNK_FRAMES;
 constexpr i32 FMV_DECODE_LIMIT = FMV_RING_FRAMES - 4096;
 constexpr i32 FMV_AUDIO_START_FRAMES = 8820;   // 0.2 s buffered
 constexpr u64 FMV_VIDEO_START_BYTES = 0xB800;  // 47,104 unread bytes
@@ -82,6 +86,10 @@ struct fmv_audio_channel {
     fmv_stereo ring[FMV_RING_FRAMES];
     i32 ring_read;   // the oldest frame
     i32 ring_write;  // the next frame to write; equal to ring_read when empty
+    // The chunks written since the run-ahead copy named ring_copy (its held
+    // block's generation; 0: none) last equalled the whole ring.
+    u8 ring_written[FMV_RING_CHUNKS];
+    u64 ring_copy;
     double resample_phase;
     float last_left;
     float last_right;

@@ -38,6 +38,7 @@ void fmv_audio_push(float left, float right) {
     fmv_audio_channel& a = fmv_audio;
     const i32 next = (a.ring_write + 1) % FMV_RING_FRAMES;
     if (next == a.ring_read) return;
+    a.ring_written[a.ring_write / FMV_RING_CHUNK_FRAMES] = 1;
     a.ring[a.ring_write] = {to_sample(left), to_sample(right)};
     a.ring_write = next;
 }

@@ -128,10 +128,78 @@ void sync_picture(state_stream* s) {
     }
 }
 
+// Makes a held block hold at least count bytes; what it held stays.
+void held_room(state_held_block& copy, u64 count) {
+    if (count <= copy.capacity) return;
+    const u64 capacity = 2 * count;
+    u8* bytes = static_cast<u8*>(realloc(copy.bytes, capacity));
+    if (!bytes) fatal_error("out of memory for a run-ahead copy of %llu bytes", (unsigned long long)capacity);
+    copy.bytes = bytes;
+    copy.capacity = capacity;
+}
+
+// In a run-ahead snapshot the ring stays where it lies: the stream holds
+// the fill and both positions, the held block a copy of every frame. The
+// copy is brought level with the ring by the chunks written since the two
+// last matched, in whichever direction the stream goes; a copy the marks do
+// not refer to (another snapshot's, or none yet) is copied whole.
+void sync_ring_held(state_stream* s, u32 m) {
+    fmv_audio_channel& a = fmv_audio;
+    constexpr u64 RING_BYTES = sizeof a.ring;
+    constexpr u64 CHUNK_BYTES = (u64)FMV_RING_CHUNK_FRAMES * sizeof(fmv_stereo);
+    i32 at[2] = {a.ring_read, a.ring_write};
+    state_stream_bytes(s, at, sizeof at);
+    state_held_block& copy = s->held[STATE_HELD_FMV_RING];
+    u8* ring = reinterpret_cast<u8*>(a.ring);
+    if (s->loading) {
+        a.ring_read = a.ring_write = 0;
+        if (s->error) return;
+        const bool placed = at[0] >= 0 && at[0] < FMV_RING_FRAMES && at[1] >= 0 && at[1] < FMV_RING_FRAMES &&
+                            (u32)((at[1] - at[0] + FMV_RING_FRAMES) % FMV_RING_FRAMES) == m;
+        if (!placed || copy.count != RING_BYTES) {
+            log_msg(1, "save state: FMV ring positions %d and %d do not hold %u frames", at[0], at[1], (unsigned)m);
+            s->error = 1;
+            a.ring_copy = 0;
+            return;
+        }
+    }
+    const bool level = copy.generation != 0 && copy.generation == a.ring_copy && copy.count == RING_BYTES;
+    if (!level) {
+        if (s->loading) {
+            memcpy(ring, copy.bytes, RING_BYTES);
+        } else {
+            held_room(copy, RING_BYTES);
+            memcpy(copy.bytes, ring, RING_BYTES);
+            copy.count = RING_BYTES;
+            copy.generation = buffer_generation_next();
+        }
+        a.ring_copy = copy.generation;
+    } else {
+        for (i32 c = 0; c < FMV_RING_CHUNKS; c++) {
+            if (!a.ring_written[c]) continue;
+            const u64 from = (u64)c * CHUNK_BYTES;
+            const u64 n = RING_BYTES - from < CHUNK_BYTES ? RING_BYTES - from : CHUNK_BYTES;
+            if (s->loading)
+                memcpy(ring + from, copy.bytes + from, n);
+            else
+                memcpy(copy.bytes + from, ring + from, n);
+        }
+    }
+    memset(a.ring_written, 0, sizeof a.ring_written);
+    if (s->loading) {
+        a.ring_read = at[0];
+        a.ring_write = at[1];
+    }
+}
+
 void sync_ring(state_stream* s) {
     fmv_audio_channel& a = fmv_audio;
     u32 m = (u32)fmv_ring_fill();
     state_stream_bytes(s, &m, sizeof m);
+    if (s->held) {
+        sync_ring_held(s, m);
+        return;
+    }
     if (!s->loading) {
         const u32 tail = FMV_RING_FRAMES - (u32)a.ring_read;
         const u32 first = m < tail ? m : tail;
@@ -140,6 +208,8 @@ void sync_ring(state_stream* s) {
         return;
     }
     a.ring_read = a.ring_write = 0;
+    // The frames are written here without marks: no run-ahead copy matches.
+    a.ring_copy = 0;
     if (s->error) return;
     // The frames must be in the stream before any is taken; of a fill above
     // the ring's room the oldest 352,799 frames are kept, the rest passed over.
@@ -186,6 +256,53 @@ void audio_fields_sane(state_stream* s) {
     }
 }
 
+// A bit buffer's copy in a run-ahead snapshot follows the buffer's byte
+// sequence (bit_buffer lineage and origin): while the buffer has only
+// dropped bytes from its front and appended at its end since the copy was
+// made, a capture appends the new tail to the copy, and a load into it puts
+// back the dropped front and cuts off the appended tail.
+bool held_follows(const state_held_block& copy, const bit_buffer& b) {
+    const u64 held_end = copy.from + copy.count;
+    return copy.generation != 0 && copy.generation == b.lineage && b.origin >= copy.from &&
+           b.origin <= held_end && b.origin + b.length >= held_end;
+}
+
+void hold_bits(state_held_block& copy, const bit_buffer& b) {
+    const u64 end = b.origin + b.length;
+    if (held_follows(copy, b)) {
+        const u64 held_end = copy.from + copy.count;
+        if (end - copy.base > copy.capacity) {
+            // The bytes the buffer dropped go; those it still holds move to
+            // the front of the copy.
+            const u64 kept = held_end - b.origin;
+            if (kept) memmove(copy.bytes, copy.bytes + (b.origin - copy.base), kept);
+            copy.base = b.origin;
+            held_room(copy, b.length);
+        }
+        if (end > held_end) memcpy(copy.bytes + (held_end - copy.base), b.bytes + (held_end - b.origin), end - held_end);
+    } else {
+        held_room(copy, b.length);
+        if (b.length) memcpy(copy.bytes, b.bytes, b.length);
+        copy.base = b.origin;
+        copy.generation = b.lineage;
+    }
+    copy.from = b.origin;
+    copy.count = b.length;
+}
+
+// b follows the copy (held_follows) and has room for all of it.
+void restore_bits(const state_held_block& copy, bit_buffer* b) {
+    const u64 dropped = b->origin - copy.from;
+    const u64 kept = copy.from + copy.count - b->origin;
+    if (dropped) {
+        if (kept) memmove(b->bytes + dropped, b->bytes, kept);
+        memcpy(b->bytes, copy.bytes + (copy.from - copy.base), dropped);
+    }
+    b->origin = copy.from;
+    b->length = copy.count;
+    b->generation = buffer_generation_next();
+}
+
 }  // namespace
 
 void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
@@ -217,12 +334,16 @@ void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
     state_stream_bytes(s, &stored.ended, sizeof stored.ended);
     state_stream_bytes(s, &stored.mode, sizeof stored.mode);
     if (!s->loading) {
-        state_stream_large(s, slot, stored.bytes, stored.length, &stored.generation);
+        if (s->held)
+            hold_bits(s->held[slot], stored);
+        else
+            state_stream_bytes(s, stored.bytes, stored.length);
         return;
     }
     const bool sane = bitbuf_fields_sane(s, stored, state_stream_large_left(s, slot));
-    if (sane && old && old->capacity == stored.capacity &&
-        state_stream_large_kept(s, slot, old->generation, stored.length)) {
+    if (sane && s->held && old && old->capacity == stored.capacity && stored.length <= stored.capacity &&
+        stored.length == s->held[slot].count && held_follows(s->held[slot], *old)) {
+        restore_bits(s->held[slot], old);
         old->read_pos = stored.read_pos;
         old->end_length = stored.end_length;
         old->discard_read = stored.discard_read;
@@ -257,7 +378,15 @@ void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
     b->discard_read = stored.discard_read;
     b->ended = stored.ended;
     b->mode = stored.mode;
-    state_stream_large(s, slot, b->bytes, b->length, &b->generation);
+    if (s->held) {
+        // The new buffer holds the copy's window of its sequence.
+        const state_held_block& copy = s->held[slot];
+        if (b->length) memcpy(b->bytes, copy.bytes + (copy.from - copy.base), b->length);
+        b->lineage = copy.generation;
+        b->origin = copy.from;
+    } else {
+        state_stream_bytes(s, b->bytes, b->length);
+    }
     *bits = b;
 }
 

@@ -3,6 +3,7 @@
 // end) to the same bytes, and loads of damaged and cut-short chunks, which
 // must fail, leave both channels stopped and read or write nothing outside
 // the buffers, the picture and the ring.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -119,6 +120,47 @@ TEST_F(fmv_chunk, busy_side_round_trips_to_the_same_bytes) {
     fmv_tick();
     EXPECT_EQ(fmv_video.pictures, 31u);
     EXPECT_EQ(fmv_audio.ch.started, 1);
+}
+
+// What fields run ahead do to the buffers and the ring: drop read bytes,
+// append new ones (at times past the block's room), and read and push
+// sound, the pushes going over the oldest frames of a full ring.
+void run_like_a_field(int k) {
+    for (bit_buffer* b : {fmv_video.ch.bits, fmv_audio.ch.bits}) {
+        b->read_pos = std::min<u64>(b->read_pos + 8 * 64, 8 * b->length);
+        const bytes tail(3000 + 20000 * (size_t)(k % 3), (u8)(0x40 + k));
+        bitbuf_write(b, tail.data(), tail.size());
+    }
+    fmv_audio.ring_read = (fmv_audio.ring_read + 1500) % FMV_RING_FRAMES;
+    for (int i = 0; i < 1500; i++) fmv_audio_push(0.001f * (float)k, -(float)i / 2000.0f);
+}
+
+// A run-ahead snapshot's stream holds the buffers and the ring beside it:
+// after fields that dropped, appended and pushed, each load gives back the
+// chunk as captured, also when loaded twice and after captures that follow
+// a load.
+TEST_F(fmv_chunk, held_copies_give_back_the_captured_chunk_after_fields_run_ahead) {
+    make_busy();
+    fmv_audio.ring_read = (fmv_audio.ring_write + 1) % FMV_RING_FRAMES;  // full
+    state_held_block held[STATE_HELD_SLOTS] = {};
+    state_stream snap{};
+    snap.held = held;
+    for (int round = 0; round < 6; round++) {
+        state_stream_reset(&snap, 0, 0);
+        fmv_sync_state(&snap);
+        const bytes before = chunk_save(fmv_sync_state);
+        for (int load = 0; load < 2; load++) {
+            for (int f = 0; f <= round % 3; f++) run_like_a_field(round * 10 + load * 3 + f);
+            state_stream_reset(&snap, 1, 0);
+            fmv_sync_state(&snap);
+            ASSERT_EQ(snap.error, 0) << "round " << round;
+            ASSERT_TRUE(chunk_save(fmv_sync_state) == before) << "round " << round << ", load " << load;
+            EXPECT_EQ(fmv_ring_fill(), FMV_RING_FRAMES - 1);
+        }
+        run_like_a_field(round + 100);  // the real field
+    }
+    free(snap.data);
+    for (state_held_block& h : held) free(h.bytes);
 }
 
 TEST_F(fmv_chunk, idle_state_loaded_over_a_play_destroys_its_buffers) {
