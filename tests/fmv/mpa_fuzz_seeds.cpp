@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         std::vector<u8> stream = host_file_read(argv[i]);
         if (stream.size() > 4096) stream.resize(4096);
         if (stream.empty()) continue;
-        // The flags, the window (255: the whole stream) and its start.
+        // The flags, the window (255 and 255: the whole stream) and its start.
         auto seed = [&](u8 flags, const std::vector<u8>& body, u8 window = 255, u8 start = 0) {
             std::vector<u8> bytes(3 + body.size());
             bytes[0] = flags;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
             std::string path = corpus + "/seed_" + std::to_string(written++);
             if (!host_file_write(path, bytes)) exit(1);
         };
-        seed(0x3F, stream);
+        seed(0x3F, stream, 255, 255);
         seed(0x00, stream, 3, 64);
         seed(0x45, stream, 3, 128);
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         body[1] = (u8)(s.size >> 8);
         std::copy(s.data, s.data + s.size, body.begin() + 2);
         std::copy(stream.end() - (long)rest, stream.end(), body.begin() + 2 + (long)s.size);
-        seed(0x80 | 0x13, body);
+        seed(0x80 | 0x13, body, 255, 255);
         free(s.data);
         mpa_destroy(d);
         bitbuf_destroy(bits);

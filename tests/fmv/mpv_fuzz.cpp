@@ -9,14 +9,23 @@
 //   1: the round trips, each half naming the eighth of the pieces after
 //      which one happens (8 to 15: none), so an input has one on average;
 //   2: bits 0-3 the largest picture size taken (15: a television
-//      picture's, else the disc's); bits 4-7 what is decoded: 15 the whole
-//      stream, else the stream's headers before its first picture and then
-//      a window of 512 << (bits 4-5) bytes from where byte 3 points.
+//      picture's, else the disc's); bits 4-7 what is decoded: 15 the
+//      stream from its start, else the stream's headers before its first
+//      picture and then a window of 512 << (bits 4-5) bytes from where
+//      byte 3 points. Every input but 255 here (the whole stream, at any
+//      size up to a television picture's) stops taking bytes after
+//      MAX_PICTURES pictures and decodes to the end of what it holds.
 //   3: where the window starts, in 256ths of the stream after its headers:
 //      the decoder looks for the next picture from there, as after a seek.
 // A 352 x 240 picture takes over ten milliseconds under the sanitizers, so
 // most inputs decode a part of a real-sized stream, wherever in it, and
-// one in sixteen the whole of it.
+// one in sixteen its first pictures. Mutations seldom reach the first
+// bytes, so an input's descendants keep its mode and its round trips: a
+// whole stream in the corpus would otherwise stay as slow in all of them.
+// A round trip of pictures larger than a quarter of the disc's (the three
+// frame stores copied out and back into new ones) takes as long as
+// decoding a window of them, so those happen on one input in four, picked
+// by a sum over the bytes decoded.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,10 +48,25 @@ constexpr int FUZZ_MAX_MACROBLOCKS = 1620;
 // looks for the end of a picture anew after every write, so a long stream
 // in bytes-long pieces takes time without reaching anything new.
 constexpr size_t MAX_PIECES = 256;
+// The pictures an input decodes before it ends its stream: enough for an
+// I, a P and a B picture after a seek, in a stream of the disc's groups.
+constexpr int MAX_PICTURES = 3;
+// Pictures of more macroblocks than this (a quarter of the disc's: 176 x
+// 144) have their round trips sampled.
+constexpr int SMALL_MAX_MACROBLOCKS = 99;
 
 // One stream for every save, kept between inputs: a new one per round
-// trip would cost a megabyte's allocation each time.
+// trip would cost a megabyte's allocation each time. So is the copy of the
+// bytes fed.
 state_stream saved;
+std::vector<u8> fed;
+
+// A sum over the bytes (FNV-1a), for picking inputs the same way each time.
+u32 sum_of(const u8* data, size_t size) {
+    u32 h = 2166136261u;
+    for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 16777619u;
+    return h;
+}
 
 void round_trip(mpv_decoder** d, bit_buffer* bits) {
     state_stream_reset(&saved, 0, 0);
@@ -69,10 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* input, size_t input_size) {
     const bool television = (input[2] & 15) == 15;
     const i64 max_luma = (i64)(television ? FUZZ_MAX_MACROBLOCKS : DISC_MAX_MACROBLOCKS) * 256;
     const u8 window = input[2] >> 4;
+    const bool whole = input[2] == 0xFF;
     const u8 window_start = input[3];
     const u8* stream = input + 4;
     const size_t stream_size = input_size - 4;
-    std::vector<u8> fed;
+    fed.clear();
     if (window == 15) {
         fed.assign(stream, stream + stream_size);
     } else {
@@ -89,9 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* input, size_t input_size) {
     const size_t none = SIZE_MAX;
     const size_t trip_a = (trips & 8) ? none : pieces * (trips & 7) / 8;
     const size_t trip_b = (trips & 0x80) ? none : pieces * (trips >> 4 & 7) / 8;
+    const bool sampled_in = (sum_of(data, size) & 3) == 0;
     bit_buffer* bits = bitbuf_create(4096);
     mpv_decoder* d = mpv_create(bits, 0);
     size_t k = 0;
+    int pictures = 0;
     bool too_large = false;
     for (size_t at = 0; at <= size; at += piece, k++) {
         size_t n = size - at < piece ? size - at : piece;
@@ -101,10 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* input, size_t input_size) {
             too_large = true;
             break;
         }
-        for (int i = 0; i < 64 && mpv_decode(d); i++) {
-        }
-        if (k == trip_a || k == trip_b) round_trip(&d, bits);
+        for (int i = 0; i < 64 && mpv_decode(d); i++) pictures++;
+        if ((k == trip_a || k == trip_b) &&
+            (sampled_in || !d->has_header || d->width * (i64)d->height <= SMALL_MAX_MACROBLOCKS * 256))
+            round_trip(&d, bits);
         if (at + n >= size) break;
+        if (!whole && pictures >= MAX_PICTURES) {
+            bits->end_length = bits->length;
+            break;
+        }
     }
     // Past the television size, what is held is still decoded, so that
     // the largest stores are written now and then.

@@ -18,8 +18,9 @@ if ffmpeg -version > /dev/null 2>&1; then
     source=${stream%%|*} options=${stream#*|}
     n=$((n + 1))
     # Four leading bytes: the piece size, the round trips (after an eighth
-    # and after a quarter of the pieces), the whole stream at the disc's
-    # picture sizes, from its start.
+    # and after a quarter of the pieces; for the larger pictures only on
+    # the inputs that the target's sum picks), the whole stream at the
+    # disc's picture sizes, its first pictures from its start.
     printf '\220\041\360\000' > "$work/corpus/seed_$n.m1v"
     ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "$source" -frames:v 8 -pix_fmt yuv420p \
       -c:v mpeg1video $options -q:v 6 -f mpeg1video - >> "$work/corpus/seed_$n.m1v"
