@@ -114,12 +114,24 @@ TEST(written_marks_load, a_plain_load_marks_the_blocks_it_changes) {
     free(s.data);
 }
 
+// Frees what a test's own snapshot allocated (the program's lives until
+// exit), so that the leak checker sees only real leaks.
+struct snapshot_release {
+    state_snapshot* snap;
+    ~snapshot_release() {
+        free(snap->memory);
+        free(snap->stream.data);
+        for (state_held_block& held : snap->held) free(held.bytes);
+    }
+};
+
 // A snapshot restore puts back a byte the ahead field wrote, and leaves
 // memory from n on as the fields left it, as a plain load does.
 TEST(written_marks_load, a_snapshot_restore_stops_at_the_high_water_mark) {
     boot_or_skip(GH_DEMO_DISC);
     disc_run_field();
     state_snapshot snap{};
+    const snapshot_release release{&snap};
     state_snapshot_capture(&snap);
     const u32 n = os9_mem_high_water();
     const u8 below = m68k_read8(n - 1), above = m68k_read8(n);
@@ -161,6 +173,7 @@ TEST_P(snapshot_runs, restore_gives_back_the_captured_state) {
     boot_or_skip(c.disc);
     state_snapshot_check = 1;
     state_snapshot snap{};
+    const snapshot_release release{&snap};
     int compared = 0;
     for (int f = 0; f < c.fields; f++) {
         disc_run_field();
