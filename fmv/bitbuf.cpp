@@ -9,6 +9,14 @@
 
 namespace {
 
+// The room kept in front of the held bytes: as much again as the capacity,
+// at most 64 KiB. The held bytes move back to the block's start once the
+// bytes dropped fill it, so the block's memory is reused in short turns
+// and a move comes once for every 64 KiB read.
+constexpr u64 FRONT_ROOM_MAX = u64{64} << 10;
+
+u64 block_size_for(u64 capacity) { return capacity + (capacity < FRONT_ROOM_MAX ? capacity : FRONT_ROOM_MAX); }
+
 // A search or test that ran out of data at the end mark tells the decoder
 // that no more bytes will come.
 void end_rule(bit_buffer* b) {
@@ -17,14 +25,22 @@ void end_rule(bit_buffer* b) {
 
 void align_to_byte(bit_buffer* b) { b->read_pos = (b->read_pos + 7) & ~u64{7}; }
 
+// The held bytes back at the block's start.
+void move_to_front(bit_buffer* b) {
+    if (b->bytes != b->block && b->length) memmove(b->block, b->bytes, b->length);
+    b->bytes = b->block;
+}
+
 }  // namespace
 
 bit_buffer* bitbuf_create(u64 capacity) {
     auto* b = static_cast<bit_buffer*>(calloc(1, sizeof(bit_buffer)));
-    u8* bytes = static_cast<u8*>(malloc(capacity ? capacity : 1));
-    if (!b || !bytes) fatal_error("out of memory for an MPEG bit buffer of %llu bytes", (unsigned long long)capacity);
+    const u64 size = block_size_for(capacity ? capacity : 1);
+    u8* block = static_cast<u8*>(malloc(size));
+    if (!b || !block) fatal_error("out of memory for an MPEG bit buffer of %llu bytes", (unsigned long long)capacity);
     b->capacity = capacity;
-    b->bytes = bytes;
+    b->bytes = b->block = block;
+    b->block_size = size;
     b->discard_read = 1;
     b->mode = 2;
     b->generation = buffer_generation_next();
@@ -34,8 +50,26 @@ bit_buffer* bitbuf_create(u64 capacity) {
 
 void bitbuf_destroy(bit_buffer* b) {
     if (!b) return;
-    free(b->bytes);
+    free(b->block);
     free(b);
+}
+
+int bitbuf_reserve(bit_buffer* b, u64 capacity) {
+
+    if (capacity <= b->capacity) return 1;
+    const u64 size = block_size_for(capacity);
+    if (size < capacity) return 0;
+    if (size > b->block_size) {
+        // The held bytes go to the front first: realloc keeps the block's
+        // first bytes.
+        move_to_front(b);
+        u8* grown = static_cast<u8*>(realloc(b->block, size));
+        if (!grown) return 0;
+        b->bytes = b->block = grown;
+        b->block_size = size;
+    }
+    b->capacity = capacity;
+    return 1;
 }
 
 // The end mark counts held bytes, so it moves down with the bytes dropped;
@@ -45,7 +79,7 @@ void bitbuf_discard_read_bytes(bit_buffer* b) {
     u64 done = b->read_pos / 8;
     if (done > b->length) done = b->length;
     if (done == 0) return;
-    if (done < b->length) memmove(b->bytes, b->bytes + done, b->length - done);
+    b->bytes += done;
     b->generation = buffer_generation_next();
     b->read_pos -= 8 * done;
     b->length -= done;
@@ -60,11 +94,11 @@ u64 bitbuf_write(bit_buffer* b, const void* data, u64 n) {
     if (b->capacity - b->length < n) {
         u64 capacity = b->capacity ? b->capacity : 1;
         while (capacity - b->length < n) capacity *= 2;
-        u8* grown = static_cast<u8*>(realloc(b->bytes, capacity));
-        if (!grown) fatal_error("out of memory for an MPEG bit buffer of %llu bytes", (unsigned long long)capacity);
-        b->bytes = grown;
-        b->capacity = capacity;
+        if (!bitbuf_reserve(b, capacity))
+            fatal_error("out of memory for an MPEG bit buffer of %llu bytes", (unsigned long long)capacity);
     }
+    const u64 front = (u64)(b->bytes - b->block);
+    if (front >= FRONT_ROOM_MAX || front + b->length + n > b->block_size) move_to_front(b);
     if (n) memcpy(b->bytes + b->length, data, n);
     if (n) b->generation = buffer_generation_next();
     b->length += n;

@@ -9,13 +9,18 @@
 
 struct bit_buffer {
     u64 read_pos;     // next bit to read, in bits from the first held byte
-    u64 capacity;     // bytes allocated for `bytes`
+    u64 capacity;     // bytes held before the buffer grows (doubling)
     u64 length;       // bytes held
     u64 end_length;   // 0 while more input may come, else the complete length
     u32 discard_read; // 1: every write first drops the bytes read completely
     u32 ended;        // a test or search ran out of data at the end mark
     u32 mode;         // 2: an appending stream; 1: accepts no writes
-    u8* bytes;        // owned
+    u8* bytes;        // the first held byte, inside block
+    // The allocation: capacity bytes and room in front of them, so that
+    // dropping read bytes moves `bytes` forward instead of the held bytes
+    // back; they move to the block's start only when the room is used up.
+    u8* block;        // owned
+    u64 block_size;
     u64 generation;   // of the held bytes (buffer_generation_next): new on every change
     // The byte sequence this buffer holds a window of: lineage names it
     // (buffer_generation_next when the buffer is made), origin counts the
@@ -30,7 +35,11 @@ struct bit_buffer {
 // mode 2. A host without the memory is a fatal error.
 bit_buffer* bitbuf_create(u64 capacity);
 void bitbuf_destroy(bit_buffer* b);
-// Appends n bytes, growing the block by doubling; drops the read bytes first
+// Makes the buffer hold at least `capacity` bytes before it grows; what it
+// holds stays. Answers 0, the buffer unchanged, when the host has not the
+// memory.
+int bitbuf_reserve(bit_buffer* b, u64 capacity);
+// Appends n bytes, growing the capacity by doubling; drops the read bytes first
 // when discard_read is set and clears the end mark. Answers n, or 0 in mode 1.
 u64 bitbuf_write(bit_buffer* b, const void* data, u64 n);
 // Drops the bytes before read_pos / 8; a partly read byte stays.

@@ -47,6 +47,16 @@ constexpr u32 FMV_EVENT_AUDIO_END = 0x08;
 constexpr u32 FMV_EVENT_VIDEO_END = 0x10;
 constexpr u32 FMV_SIGNAL_BASE_MASK = 0xF800;
 
+// Everything the FMV plane is composed from: the window's words, the
+// background and the picture (its size and the generation of its pixels).
+struct fmv_plane_inputs {
+    u64 picture_generation;  // 0: no picture, or pixels of unknown generation
+    i32 shown, dest_x, dest_y, src_x, src_y, src_width, src_rows;
+    i32 picture_width, picture_height;
+    u32 background;
+    bool operator==(const fmv_plane_inputs&) const = default;
+};
+
 struct fmv_video_channel {
     fmv_channel ch;
     mpv_decoder* decoder;  // from the first field of a play
@@ -68,6 +78,7 @@ struct fmv_video_channel {
     u64 picture_generation;  // of picture's pixels (buffer_generation_next)
     u32* plane;            // FMV_PLANE_WIDTH x FMV_PLANE_HEIGHT
     i32 plane_dirty;
+    fmv_plane_inputs plane_inputs;  // what the plane was composed from
 };
 
 struct fmv_stereo {
@@ -122,6 +133,10 @@ int mpeg_demux_packets(const u8* data, u64 length, u8 stream_id, bit_buffer* bit
 void fmv_video_pump();
 void fmv_audio_pump();
 void fmv_frame_to_rgb(const mpv_picture* p);
+// After a load: the plane is composed again unless it was composed from
+// exactly the loaded picture and window (a run-ahead field that changed
+// neither leaves it valid).
+void fmv_plane_after_load();
 void fmv_compose_plane();
 void fmv_audio_push(float left, float right);
 i32 fmv_ring_fill();

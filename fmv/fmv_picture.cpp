@@ -26,6 +26,23 @@ bool planes_cover(const mpv_picture* p) {
     return covers(p->y, w, h) && covers(p->cb, (w + 1) / 2, (h + 1) / 2) && covers(p->cr, (w + 1) / 2, (h + 1) / 2);
 }
 
+fmv_plane_inputs plane_inputs_now() {
+    const fmv_video_channel& v = fmv_video;
+    fmv_plane_inputs in{};
+    in.picture_generation = v.picture ? v.picture_generation : 0;
+    in.shown = v.shown;
+    in.dest_x = v.dest_x;
+    in.dest_y = v.dest_y;
+    in.src_x = v.src_x;
+    in.src_y = v.src_y;
+    in.src_width = v.src_width;
+    in.src_rows = v.src_rows;
+    in.picture_width = v.picture_width;
+    in.picture_height = v.picture_height;
+    in.background = v.background;
+    return in;
+}
+
 }  // namespace
 
 void fmv_frame_to_rgb(const mpv_picture* p) {
@@ -89,6 +106,13 @@ void fmv_compose_plane() {
         }
     }
     v.plane_dirty = 0;
+    v.plane_inputs = plane_inputs_now();
+}
+
+void fmv_plane_after_load() {
+    fmv_video_channel& v = fmv_video;
+    const fmv_plane_inputs now = plane_inputs_now();
+    v.plane_dirty = !v.plane || (v.picture && now.picture_generation == 0) || !(now == v.plane_inputs);
 }
 
 const u32* fmv_plane_row(i32 line) {

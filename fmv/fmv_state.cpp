@@ -25,6 +25,9 @@
 namespace {
 
 constexpr u64 LOADED_BITBUF_MIN = 4096;
+// The room a run-ahead copy of a bit buffer keeps after the bytes it holds:
+// the new bytes of the fields between two moves of the copy to its front.
+constexpr u64 HELD_BITS_ROOM = u64{64} << 10;
 // A buffer grows by doubling for as long as CD data comes in that no decoder
 // takes (sound that waits for a video that never starts, a stream that
 // holds more than its pictures use), and keeps its grown block when its
@@ -126,6 +129,17 @@ void sync_picture(state_stream* s) {
         v.picture = nullptr;
         v.picture_width = v.picture_height = 0;
     }
+}
+
+// Makes a held block hold at least `capacity` bytes, growing by half at
+// least; what it held stays.
+void held_room_by_half(state_held_block& copy, u64 capacity) {
+    if (capacity <= copy.capacity) return;
+    if (capacity < copy.capacity + copy.capacity / 2) capacity = copy.capacity + copy.capacity / 2;
+    u8* bytes = static_cast<u8*>(realloc(copy.bytes, capacity));
+    if (!bytes) fatal_error("out of memory for a run-ahead copy of %llu bytes", (unsigned long long)capacity);
+    copy.bytes = bytes;
+    copy.capacity = capacity;
 }
 
 // Makes a held block hold at least count bytes; what it held stays.
@@ -271,17 +285,20 @@ void hold_bits(state_held_block& copy, const bit_buffer& b) {
     const u64 end = b.origin + b.length;
     if (held_follows(copy, b)) {
         const u64 held_end = copy.from + copy.count;
-        if (end - copy.base > copy.capacity) {
+        if (end - copy.base > copy.capacity || b.origin - copy.base >= HELD_BITS_ROOM) {
             // The bytes the buffer dropped go; those it still holds move to
             // the front of the copy.
+            // The copy moves to its front once the buffer has dropped
+            // HELD_BITS_ROOM bytes, so it reuses the same memory in short
+            // turns.
             const u64 kept = held_end - b.origin;
             if (kept) memmove(copy.bytes, copy.bytes + (b.origin - copy.base), kept);
             copy.base = b.origin;
-            held_room(copy, b.length);
+            held_room_by_half(copy, b.length + HELD_BITS_ROOM);
         }
         if (end > held_end) memcpy(copy.bytes + (held_end - copy.base), b.bytes + (held_end - b.origin), end - held_end);
     } else {
-        held_room(copy, b.length);
+        held_room_by_half(copy, b.length + HELD_BITS_ROOM);
         if (b.length) memcpy(copy.bytes, b.bytes, b.length);
         copy.base = b.origin;
         copy.generation = b.lineage;
@@ -290,12 +307,20 @@ void hold_bits(state_held_block& copy, const bit_buffer& b) {
     copy.count = b.length;
 }
 
-// b follows the copy (held_follows) and has room for all of it.
+// b follows the copy (held_follows) and has room for all of it. The bytes
+// the buffer dropped since go back in front of those it kept, into the
+// room before them when there is enough (the usual case: a field drops
+// about a picture's bytes), else the kept bytes move up to make it.
 void restore_bits(const state_held_block& copy, bit_buffer* b) {
     const u64 dropped = b->origin - copy.from;
     const u64 kept = copy.from + copy.count - b->origin;
     if (dropped) {
-        if (kept) memmove(b->bytes + dropped, b->bytes, kept);
+        if ((u64)(b->bytes - b->block) >= dropped) {
+            b->bytes -= dropped;
+        } else {
+            if (kept) memmove(b->block + dropped, b->bytes, kept);
+            b->bytes = b->block;
+        }
         memcpy(b->bytes, copy.bytes + (copy.from - copy.base), dropped);
     }
     b->origin = copy.from;
@@ -360,17 +385,11 @@ void fmv_sync_bitbuf(state_stream* s, bit_buffer** bits) {
     // the block only when the host grants it, else the load fails.
     const u64 held = stored.length > LOADED_BITBUF_MIN ? stored.length : LOADED_BITBUF_MIN;
     bit_buffer* b = bitbuf_create(capacity < held ? capacity : held);
-    if (capacity > b->capacity) {
-        u8* grown = static_cast<u8*>(realloc(b->bytes, capacity));
-        if (!grown) {
-            log_msg(1, "save state: FMV bit buffer of %llu bytes cannot be allocated",
-                    (unsigned long long)capacity);
-            s->error = 1;
-            bitbuf_destroy(b);
-            return;
-        }
-        b->bytes = grown;
-        b->capacity = capacity;
+    if (!bitbuf_reserve(b, capacity)) {
+        log_msg(1, "save state: FMV bit buffer of %llu bytes cannot be allocated", (unsigned long long)capacity);
+        s->error = 1;
+        bitbuf_destroy(b);
+        return;
     }
     b->length = stored.length;
     b->read_pos = stored.read_pos;
@@ -438,7 +457,7 @@ void fmv_sync_state(state_stream* s) {
     state_stream_bytes(s, &v.picture_height, sizeof v.picture_height);
     if (s->loading) video_fields_sane(s);
     sync_picture(s);
-    if (s->loading) v.plane_dirty = 1;
+    if (s->loading) fmv_plane_after_load();
 
     fmv_sync_channel(s, &a.ch);
     if (s->loading) channel_sane(s, "audio", &a.ch);

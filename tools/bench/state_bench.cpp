@@ -11,6 +11,12 @@
 //     input poll);
 //   - the field time at run-ahead 1 over that at run-ahead 0 (target: at
 //     most 2.2), and the process's peak resident memory.
+// A run measures the three settings in turns, a block of fields each, and
+// every block starts from the same state (a full capture at the run's
+// start, loaded again before each block, then one field not timed): all
+// blocks play the same fields, and a machine whose load changes during the
+// run slows the three alike. A run's ratio is the median of its blocks'
+// ratios; the next run starts where the last block ended.
 // Without --disc it then measures the field times of two more scenes, each
 // in a process of its own: "sound map", the display scene with a sound map
 // of 65,535 groups playing (sound_map_scene.s), and "MPEG", a 352 x 240
@@ -20,9 +26,11 @@
 // The exit status is 0 when the best run of every scene meets the target,
 // 1 when one does not, 2 when the bench cannot run.
 //
-//   state_bench [--fields N] [--reps N] [--disc FILE] [--settle N]
+//   state_bench [--fields N] [--block N] [--reps N] [--disc FILE] [--settle N]
 //
-// The disc's program must run for ever (the scene sleeps once it is set up).
+// --fields: fields timed per setting and run (default 3000), in blocks of
+// --block fields (default 200). The disc's program must run for ever (the
+// scene sleeps once it is set up).
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +39,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+#include <algorithm>
 
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
@@ -48,9 +58,8 @@ using bench_clock = std::chrono::steady_clock;
 
 constexpr double TARGET_RATIO = 2.2;
 constexpr int SETUP_FIELDS_MAX = 1000;  // the scene has set its tables up long before
-// The MPEG scene's stream of two minutes holds 7,200 fields: three runs of
-// seven times this many, after the fields its start takes.
-constexpr long MPEG_FIELDS_MAX = 300;
+// The MPEG scene's start takes this many fields. Its stream of two minutes
+// holds 7,200 fields, and a run plays one block of them again and again.
 constexpr long MPEG_SETTLE = 60;
 
 // The saves folder, where every full restore rewrites the NVR host files;
@@ -127,10 +136,16 @@ double field_seconds(int run_ahead, long fields) {
     return took / (double)fields;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // One scene: boots its disc, lets it set up, with timings optionally
 // measures capture and restore, then the field times. Answers the exit
 // status: 0 target met by the best run, 1 missed.
-int run_scene(const char* scene, const char* disc, long fields, long reps, long settle, bool timings) {
+int run_scene(const char* scene, const char* disc, long fields, long block, long reps, long settle, bool timings) {
     boot(disc);
     os9_exit_handler = program_ended;
     // The scene fills its planes and starts its field tables first (another
@@ -145,30 +160,51 @@ int run_scene(const char* scene, const char* disc, long fields, long reps, long 
         time_capture_restore("not-full", 0, fields);
     }
 
+    constexpr int SETTINGS[3] = {0, 1, 3};
+    const long blocks = fields / block > 0 ? fields / block : 1;
+    state_stream start{};
     double best_ratio = 0;
     for (long r = 0; r < reps; r++) {
-        double per_field[4] = {};
-        for (int ahead : {0, 1, 3}) {
-            per_field[ahead] = field_seconds(ahead, fields);
-            printf("%s run %ld, run-ahead %d: %8.0f fields per second (%7.1f us a field)\n", scene, r + 1, ahead,
-                   1.0 / per_field[ahead], per_field[ahead] * 1e6);
+        state_capture(&start, 1);
+        double total[3] = {};
+        std::vector<double> ratios;
+        for (long b = 0; b < blocks; b++) {
+            double took[3] = {};
+            for (int k = 0; k < 3; k++) {
+                if (state_restore(&start) != 0) {
+                    fprintf(stderr, "state_bench: the run's starting state did not load\n");
+                    exit(2);
+                }
+                // The first field after a load copies every large buffer
+                // into a new snapshot: it is not timed.
+                field_seconds(SETTINGS[k], 1);
+                took[k] = field_seconds(SETTINGS[k], block);
+                total[k] += took[k];
+            }
+            ratios.push_back(took[1] / took[0]);
         }
-        const double ratio = per_field[1] / per_field[0];
+        for (int k = 0; k < 3; k++) {
+            const double per_field = total[k] / (double)blocks;
+            printf("%s run %ld, run-ahead %d: %8.0f fields per second (%7.1f us a field)\n", scene, r + 1,
+                   SETTINGS[k], 1.0 / per_field, per_field * 1e6);
+        }
+        const double ratio = median(ratios);
         if (r == 0 || ratio < best_ratio) best_ratio = ratio;
         printf("%s run %ld: field time at run-ahead 1 / run-ahead 0 = %.2f (target: at most %.1f)%s\n", scene, r + 1,
                ratio, TARGET_RATIO, ratio <= TARGET_RATIO ? "" : " MISSED");
     }
+    free(start.data);
     printf("%s: peak resident memory: %.1f MiB\n", scene, peak_resident_kib() / 1024.0);
     fflush(stdout);
     return best_ratio <= TARGET_RATIO ? 0 : 1;
 }
 
 // Runs a scene in a child process, as each boots a machine of its own.
-int run_scene_apart(const char* scene, const char* disc, long fields, long reps, long settle) {
+int run_scene_apart(const char* scene, const char* disc, long fields, long block, long reps, long settle) {
     fflush(stdout);
     const pid_t child = fork();
     if (child < 0) return 2;
-    if (child == 0) _exit(run_scene(scene, disc, fields, reps, settle, false));
+    if (child == 0) _exit(run_scene(scene, disc, fields, block, reps, settle, false));
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 2;
     return WEXITSTATUS(status);
@@ -177,27 +213,28 @@ int run_scene_apart(const char* scene, const char* disc, long fields, long reps,
 }  // namespace
 
 int main(int argc, char** argv) {
-    long fields = 5000, reps = 3, settle = 10;
+    long fields = 3000, block = 200, reps = 3, settle = 10;
     const char* disc = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--fields")) fields = strtol(argv[i + 1], nullptr, 10);
+        else if (!strcmp(argv[i], "--block")) block = strtol(argv[i + 1], nullptr, 10);
         else if (!strcmp(argv[i], "--reps")) reps = strtol(argv[i + 1], nullptr, 10);
         else if (!strcmp(argv[i], "--disc")) disc = argv[i + 1];
         else if (!strcmp(argv[i], "--settle")) settle = strtol(argv[i + 1], nullptr, 10);
     }
     if (fields < 1) fields = 1;
     if (reps < 1) reps = 1;
-    if (disc) return run_scene("disc", disc, fields, reps, settle, true);
+    if (block < 1) block = 1;
+    if (block > fields) block = fields;
+    if (disc) return run_scene("disc", disc, fields, block, reps, settle, true);
 
-    int worst = run_scene_apart("video scene", BENCH_VIDEO_DISC, fields, reps, settle);
+    int worst = run_scene_apart("video scene", BENCH_VIDEO_DISC, fields, block, reps, settle);
     const auto join = [&](int status) { worst = status > worst ? status : worst; };
     // The sound is decoded once, when the map starts; the scene then plays it
     // for minutes.
-    join(run_scene_apart("sound map", BENCH_SOUND_MAP_DISC, fields, reps, settle));
-    // The stream lasts two minutes: the fields of every run fit in it.
+    join(run_scene_apart("sound map", BENCH_SOUND_MAP_DISC, fields, block, reps, settle));
     if (BENCH_MPEG_DISC[0] && std::filesystem::exists(BENCH_MPEG_DISC))
-        join(run_scene_apart("MPEG", BENCH_MPEG_DISC, fields < MPEG_FIELDS_MAX ? fields : MPEG_FIELDS_MAX,
-                             reps < 3 ? reps : 3, MPEG_SETTLE));
+        join(run_scene_apart("MPEG", BENCH_MPEG_DISC, fields, block, reps, MPEG_SETTLE));
     else
         printf("MPEG: no stream; make it with the target bench_mpeg_disc (needs ffmpeg)\n");
     return worst;
