@@ -3,6 +3,7 @@
 // code-tree walk with bits that are not held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fmv/bitbuf.h"
@@ -179,6 +180,37 @@ TEST(BitbufWrite, GrowsByDoublingAsOftenAsNeededInOneGo) {
     EXPECT_EQ(bitbuf_read(t.b, 8), 0u);
     for (int i = 0; i < 3; i++) bitbuf_read(t.b, 32);
     EXPECT_EQ(bitbuf_read(t.b, 8), 13u);
+}
+
+// A long stream through a buffer of 256 KiB that first grows and then
+// stays: the held bytes, the capacity (doubled when a write does not fit,
+// the number a save state holds) and the count of dropped bytes follow a
+// plain model of the stream through every move of the bytes to the
+// block's front.
+TEST(BitbufWrite, HoldsTheStreamsUnreadBytesAcrossGrowthAndMoves) {
+    buffer t({}, 0x40000);
+    std::vector<u8> unread;  // the model: bytes written and not yet dropped
+    u64 capacity = 0x40000, written = 0, dropped = 0;
+    u32 seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int step = 0; step < 3000; step++) {
+        // Writes of up to 6 KiB; reads of up to 4 KiB, fewer while the
+        // buffer grows to about 900 KiB in the first thousand steps.
+        std::vector<u8> data(next() % 6144);
+        for (u8& byte : data) byte = (u8)(written++ * 7 + 3);
+        dropped += t.b->read_pos / 8;
+        unread.erase(unread.begin(), unread.begin() + (ptrdiff_t)(t.b->read_pos / 8));
+        while (capacity - unread.size() < data.size()) capacity *= 2;
+        unread.insert(unread.end(), data.begin(), data.end());
+        ASSERT_EQ(bitbuf_write(t.b, data.data(), data.size()), data.size());
+        ASSERT_EQ(t.b->length, unread.size()) << "step " << step;
+        ASSERT_EQ(t.b->capacity, capacity) << "step " << step;
+        ASSERT_EQ(t.b->origin, dropped) << "step " << step;
+        ASSERT_TRUE(std::equal(unread.begin(), unread.end(), t.b->bytes)) << "step " << step;
+        const u64 take = next() % (step < 1000 ? 2048 : 8192);
+        for (u64 i = 0; i < take && bitbuf_has(t.b, 8); i++) ASSERT_EQ(bitbuf_read(t.b, 8), unread[i]);
+    }
+    EXPECT_GT(capacity, 0x40000u);
 }
 
 TEST(BitbufWrite, AReadOnlyBufferAcceptsNothing) {

@@ -2,8 +2,9 @@
 // memory marks the blocks it touches, and a snapshot's restore, which
 // copies only those blocks and the large buffers whose generation changed,
 // brings back exactly the state that was captured (a plain capture before
-// the fields run ahead equals one after the restore, byte for byte), with
-// the whole-image check of every restore switched on.
+// the fields run ahead equals one after the restore, byte for byte, and the
+// FMV plane is that of the restored picture), with the whole-image check of
+// every restore switched on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
+#include "fmv/fmv_internal.h"
 #include "os9/os9.h"
 #include "state/end_field.h"
 #include "state/state.h"
@@ -148,6 +150,14 @@ TEST(written_marks_load, a_snapshot_restore_stops_at_the_high_water_mark) {
 
 // ---- run-ahead restores on the test discs ----
 
+// The FMV plane as the line compositor takes it (composed first when it is
+// out of date); empty while no video path is open.
+std::vector<u32> fmv_plane_shown() {
+    const u32* rows = fmv_plane_row(0);
+    if (!rows) return {};
+    return std::vector<u32>(rows, rows + (size_t)FMV_PLANE_WIDTH * FMV_PLANE_HEIGHT);
+}
+
 struct disc_case {
     const char* name;
     const char* disc;
@@ -188,6 +198,13 @@ TEST_P(snapshot_runs, restore_gives_back_the_captured_state) {
         const bytes after = plain_capture();
         ASSERT_EQ(before.size(), after.size()) << "field " << f;
         ASSERT_TRUE(before == after) << "field " << f;
+        // The plane outside the state follows the restored picture and
+        // window: it equals one composed from them anew.
+        const std::vector<u32> plane = fmv_plane_shown();
+        if (!plane.empty()) {
+            fmv_compose_plane();
+            ASSERT_TRUE(plane == fmv_plane_shown()) << "FMV plane after the restore, field " << f;
+        }
         compared++;
     }
     EXPECT_GT(compared, c.fields / 2);
