@@ -3,6 +3,8 @@
 // quit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -134,9 +136,23 @@ TEST_F(InputPollTest, AQuitEndsTheProgramWithCodeZero) {
     EXPECT_EXIT(input_poll(), ::testing::ExitedWithCode(0), "quit requested");
 }
 
-TEST_F(InputPollTest, NoQuitWithoutARequest) {
-    for (int i = 0; i < 3; i++) input_poll();
-    SUCCEED();
+// Only Esc (or the close box) asks to quit: with every other key down, the
+// hotkeys among them, the polls return and the program goes on. The polls
+// run in a child that ends with a code of its own once they are over, so a
+// poll that ended the program shows as code 0.
+TEST_F(InputPollTest, EveryKeyButEscLeavesTheProgramRunning) {
+    EXPECT_EXIT(
+        {
+            // F9, F10 and F11 rewrite the settings file: into a folder that
+            // does not exist, so that nothing is written.
+            snprintf(saves_dir, sizeof saves_dir, "%s", (testing::TempDir() + "input_poll_no_folder").c_str());
+            for (u32 code = 0; code < 256; code++)
+                if (code != VK_CODE_ESC) window_key_pressed(code, false, false);
+            for (int i = 0; i < 3; i++) input_poll();
+            fprintf(stderr, "still running after 3 polls, quit_requested %d\n", quit_requested);
+            exit(3);
+        },
+        ::testing::ExitedWithCode(3), "still running after 3 polls, quit_requested 0");
 }
 
 // ---- the game pad ----

@@ -1,22 +1,18 @@
 // The shader program's text: every entry point parses and type-checks as
 // HLSL with glslangValidator (so a change that Windows' compiler would
 // refuse shows here, natively), and none of it uses what wine's compiler
-// refuses or miscompiles, which would leave a wine user on GDI.
+// refuses or miscompiles, which would leave a wine user on GDI. The
+// Windows build's own compiler, with its reflection of what each entry point
+// takes and binds, runs in tests/windows/render_shader_check.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "render/render_shader.h"
 
 namespace {
-
-TEST(RenderShader, OneNulTerminatedText) {
-    EXPECT_EQ(strlen(render_shader_source), render_shader_source_length);
-    EXPECT_GT(render_shader_source_length, 1000u);
-}
 
 TEST(RenderShader, EntryPointsCompileAsHlsl) {
     const std::string path = testing::TempDir() + "render_shader_test.hlsl";

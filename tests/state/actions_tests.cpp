@@ -1,7 +1,7 @@
 // The hotkey requests and their actions, linked as the standard build is
 // (its sprite-interpolation stubs), with the slot actions replaced by
-// stand-ins that only answer with a message: the request codes and their
-// bits, the fixed order of the actions whatever the order of the requests,
+// stand-ins that only answer with a message: the codes that are no action,
+// the fixed order of the actions whatever the order of the requests,
 // invincibility, the run-ahead steps with their settings line, and the
 // standard build's answer to F6.
 #include <gtest/gtest.h>
@@ -76,35 +76,14 @@ protected:
     }
 };
 
-struct request_case {
-    const char* name;
-    int code;
-    i32 bit;
-};
-void PrintTo(const request_case& c, std::ostream* os) { *os << c.name; }
-const request_case request_cases[] = {
-    {"code 0", 0, 0},
-    {"code 1", 1, 0},
-    {"F2 save", 2, ACTION_SAVE},
-    {"F3 next slot", 3, ACTION_SLOT},
-    {"F4 load", 4, ACTION_LOAD},
-    {"F5 invincibility", 5, ACTION_INVINCIBLE},
-    {"F6 sprite interpolation", 6, ACTION_SMOOTH},
-    {"F7 run-ahead", 7, ACTION_RUN_AHEAD},
-    {"code 8", 8, 0},
-    {"code -1", -1, 0},
-};
-
-class RequestTest : public ActionsTest, public ::testing::WithParamInterface<request_case> {};
-
-TEST_P(RequestTest, SetsItsBitOnceWhateverTheRepeats) {
-    request_action(GetParam().code);
-    request_action(GetParam().code);
-    EXPECT_EQ(action_bits, GetParam().bit);
+// The keys and the script send only the codes 2 to 7 (each key's bit:
+// tests/state/hotkey_tests.cpp); any other code is no action.
+TEST_F(ActionsTest, CodesOutsideTwoToSevenSetNoBit) {
+    for (int code : {0, 1, 8, -1, 0x71}) {
+        request_action(code);
+        EXPECT_EQ(action_bits, 0) << code;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Codes, RequestTest, ::testing::ValuesIn(request_cases),
-                         [](const auto& info) { return param_name(info.param.name); });
 
 TEST_F(ActionsTest, RunInTheirFixedOrderAndClearTheRequests) {
     press({7, 6, 5, 4, 3, 2});
