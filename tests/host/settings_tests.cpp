@@ -13,6 +13,7 @@
 #include "host/window.h"
 #include "state/end_field.h"
 #include "tests/core/param_name.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(saves_dir); }
     void write(const std::string& text) { std::ofstream(settings_file()) << text; }
-    std::string read() {
-        std::ifstream in(settings_file());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read() { return host_file_text(settings_file()); }
 };
 
 struct line_case {

@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "state/end_field.h"
 #include "tests/core/param_name.h"
+#include "tests/host_files.h"
 
 // The actions the keys request, in order; stands in for the real ones.
 static std::vector<int> requested_actions;
@@ -45,12 +46,7 @@ protected:
         requested_actions.clear();
     }
     void TearDown() override { std::filesystem::remove_all(saves_dir); }
-    std::string settings() {
-        std::ifstream in(std::string(saves_dir) + "/" + host_build.settings_file);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string settings() { return host_file_text(std::string(saves_dir) + "/" + host_build.settings_file); }
     std::string expected_settings(int aspect, int filter, int fullscreen) {
         char text[128];
         snprintf(text, sizeof text, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=1\nsmooth=%d\n", aspect, filter,
