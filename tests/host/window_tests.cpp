@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "state/end_field.h"
 #include "tests/core/param_name.h"
+#include "tests/host/saves_folder.h"
 #include "tests/host_files.h"
 
 // The actions the keys request, in order; stands in for the real ones.
@@ -28,12 +29,7 @@ const char* const SETTINGS_ABSENT = "";
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("window_" + std::string(host_build.hd ? "hd_" : "std_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
+        host_test_saves_folder("window");
         headless = 0;
         aspect_mode = 0;
         filter_mode = host_build.default_filter;
