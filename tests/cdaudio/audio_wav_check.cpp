@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -100,14 +101,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: audio_wav_check <wav> <start clock 1> <switch frame> <start clock 3>\n");
         return 2;
     }
-    FILE* f = fopen(argv[1], "rb");
-    if (!f) {
+    bool read;
+    const std::vector<u8> wav = host_file_read(argv[1], &read);
+    if (!read) {
         printf("%s: cannot be read\n", argv[1]);
         return 1;
     }
-    std::vector<u8> wav;
-    for (int c; (c = fgetc(f)) != EOF;) wav.push_back((u8)c);
-    fclose(f);
     if (wav.size() < 44 || memcmp(&wav[0], "RIFF", 4) || memcmp(&wav[8], "WAVEfmt ", 8) ||
         memcmp(&wav[36], "data", 4)) {
         printf("%s: no WAV header (%zu bytes)\n", argv[1], wav.size());
