@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/platform.h"
 #include "core/core.h"
 
@@ -26,15 +27,6 @@ i32 wav_exit_registered = 0;
 // Set when the capture can take no more frames (a failed write, or the
 // largest size a WAV header describes); the file stays open for its header.
 i32 wav_stopped = 0;
-
-void put16(u8* p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-}
-void put32(u8* p, u32 v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 // The length of the open file in bytes (0 when it cannot be read), or -1
 // when the stream cannot be flushed first.
@@ -112,17 +104,17 @@ void wav_header(i64 frames, u8 out[44]) {
     if (frames > WAV_MAX_FRAMES) frames = WAV_MAX_FRAMES;
     const u32 data = (u32)(frames * 4);
     memcpy(out, "RIFF", 4);
-    put32(out + 4, 36 + data);
+    bytes_put_le32(out + 4, 36 + data);
     memcpy(out + 8, "WAVEfmt ", 8);
-    put32(out + 16, 16);
-    put16(out + 20, 1);  // PCM
-    put16(out + 22, 2);
-    put32(out + 24, 44100);
-    put32(out + 28, 44100 * 4);
-    put16(out + 32, 4);
-    put16(out + 34, 16);
+    bytes_put_le32(out + 16, 16);
+    bytes_put_le16(out + 20, 1);  // PCM
+    bytes_put_le16(out + 22, 2);
+    bytes_put_le32(out + 24, 44100);
+    bytes_put_le32(out + 28, 44100 * 4);
+    bytes_put_le16(out + 32, 4);
+    bytes_put_le16(out + 34, 16);
     memcpy(out + 36, "data", 4);
-    put32(out + 40, data);
+    bytes_put_le32(out + 40, data);
 }
 
 void wav_close() {

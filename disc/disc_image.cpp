@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/platform.h"
 #include "core/core.h"
 #include "disc/disc.h"
@@ -31,9 +32,6 @@ struct walk_state {
     u32 complaints = 0;  // lines logged about the walk
     u32 unlogged = 0;    // further complaints, counted only
 };
-
-u32 be32(const u8* p) { return ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3]; }
-u16 be16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
 
 // Sector n of the image, n counted in 64 bits so that lsn + k never wraps.
 void read_raw(u64 lsn, u8* buffer) {
@@ -89,10 +87,10 @@ void scan(walk_state& walk, u32 lsn, u32 size, int depth, const char* name) {
             u32 u = 33 + n + ((33 + n) & 1);
             char entry_name[32] = {};
             memcpy(entry_name, r + 33, n < 31 ? n : 31);
-            u16 attributes = u + 6 <= length ? be16(r + u + 4) : 0;
+            u16 attributes = u + 6 <= length ? bytes_get_be16(r + u + 4) : 0;
             u8 fnum = u + 9 <= length ? r[u + 8] : 0;
-            u32 entry_lsn = be32(r + 6);
-            u32 entry_size = be32(r + 14);
+            u32 entry_lsn = bytes_get_be32(r + 6);
+            u32 entry_size = bytes_get_be32(r + 14);
             if (n == 1 && (r[33] == 0 || r[33] == 1)) {
                 // the directory itself and its parent
             } else if (attributes & 0x8000) {
@@ -136,14 +134,14 @@ int disc_open_image(const char* path) {
         log_msg(1, "not a CD-i disc");
         return -1;
     }
-    u32 path_table = be32(label + 148);
+    u32 path_table = bytes_get_be32(label + 148);
     if (path_table >= image_sectors)
         log_msg(1, "disc: path table at lsn %u lies beyond the end of the image", path_table);
     read_raw(path_table, raw);
-    u32 root = be32(raw + DISC_USER_OFFSET + 2);
+    u32 root = bytes_get_be32(raw + DISC_USER_OFFSET + 2);
     if (root >= image_sectors) log_msg(1, "disc: root directory at lsn %u lies beyond the end of the image", root);
     read_raw(root, raw);
-    u32 root_size = be32(raw + DISC_USER_OFFSET + 14);
+    u32 root_size = bytes_get_be32(raw + DISC_USER_OFFSET + 14);
 
     disc_scan_directory(root, root_size);
 

@@ -3,6 +3,7 @@
 // loop and the syntax layers below the picture.
 #pragma once
 
+#include "base/bytes.h"
 #include "fmv/mpv.h"
 
 // ---- tables (mpv_tables.cpp) ----
@@ -106,9 +107,7 @@ inline u32 mpv_reader_peek32(const mpv_reader* r) {
     u32 shift = r->pos & 7;
     u64 word;
     if (byte + 8 <= r->length) {
-        const u8* p = r->bytes + byte;
-        word = (u64)p[0] << 56 | (u64)p[1] << 48 | (u64)p[2] << 40 | (u64)p[3] << 32 | (u64)p[4] << 24 |
-               (u64)p[5] << 16 | (u64)p[6] << 8 | (u64)p[7];
+        word = bytes_get_be64(r->bytes + byte);
     } else {
         word = 0;
         for (int i = 0; i < 8; i++)

@@ -91,9 +91,7 @@ i32 read_coefficients(mpv_decoder* d, mpv_reader* r, i32 n, const u8* matrix, u3
     u64 pos = r->pos;
     for (;;) {
         if ((i64)pos <= fast_end) {
-            const u8* b = bytes + (pos >> 3);
-            u64 word = (u64)b[0] << 56 | (u64)b[1] << 48 | (u64)b[2] << 40 | (u64)b[3] << 32 | (u64)b[4] << 24 |
-                       (u64)b[5] << 16 | (u64)b[6] << 8 | (u64)b[7];
+            u64 word = bytes_get_be64(bytes + (pos >> 3));
             mpv_coeff_lookup e = mpv_coeff_next[(word << (pos & 7)) >> (64 - MPV_COEFF_BITS)];
             if (e.kind == MPV_COEFF_END) {
                 pos += 2;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/bytes.h"
 #include "base/log_once.h"
 #include "base/platform.h"
 #include "core/core.h"
@@ -24,15 +25,6 @@ constexpr int BMP_MAX_WIDTH = 4096;  // the row buffer
 constexpr double FIELD_SECONDS = 1.0 / 60.0;
 constexpr double MAX_LAG_SECONDS = 0.25;  // further behind, the schedule restarts
 log_once dump_path_reported;
-
-void put16(u8* p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-}
-void put32(u8* p, u32 v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 void dump_frame(const u32* pixels, int width, int height) {
     char name[64];
@@ -68,19 +60,19 @@ int write_frame_bmp(const char* path, const u32* pixels, int width, int height) 
     if (!f) return -1;
     const u32 bytes = (u32)width * (u32)height * 4;
     u8 header[54] = {'B', 'M'};
-    put32(header + 2, bytes + 54);
-    put32(header + 10, 54);
-    put32(header + 14, 40);
-    put32(header + 18, (u32)width);
-    put32(header + 22, (u32)-height);  // negative: top row first
-    put16(header + 26, 1);
-    put16(header + 28, 32);
+    bytes_put_le32(header + 2, bytes + 54);
+    bytes_put_le32(header + 10, 54);
+    bytes_put_le32(header + 14, 40);
+    bytes_put_le32(header + 18, (u32)width);
+    bytes_put_le32(header + 22, (u32)-height);  // negative: top row first
+    bytes_put_le16(header + 26, 1);
+    bytes_put_le16(header + 28, 32);
     // The pixels as they lie: 0x00RRGGBB is blue, green, red, 0 in memory.
     static u8 row[4 * BMP_MAX_WIDTH];
     bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
     for (int y = 0; ok && y < height; y++) {
         const u32* src = pixels + (size_t)y * width;
-        for (int x = 0; x < width; x++) put32(row + 4 * x, src[x]);
+        for (int x = 0; x < width; x++) bytes_put_le32(row + 4 * x, src[x]);
         ok = fwrite(row, 4, (size_t)width, f) == (size_t)width;
     }
     return fclose(f) == 0 && ok ? 0 : -1;

@@ -3,20 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/bytes.h"
 #include "render/render_layout.h"
-
-namespace {
-
-void put16(u8* p, u32 v) {
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-}
-void put32(u8* p, u32 v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 bool render_bmp_header(u8* out, u32 width, u32 height) {
     const uint64_t bytes = (uint64_t)width * height * 4;
@@ -27,13 +15,13 @@ bool render_bmp_header(u8* out, u32 width, u32 height) {
     for (size_t i = 0; i < RENDER_BMP_HEADER_SIZE; i++) out[i] = 0;
     out[0] = 'B';
     out[1] = 'M';
-    put32(out + 2, (u32)(bytes + RENDER_BMP_HEADER_SIZE));
-    put32(out + 10, (u32)RENDER_BMP_HEADER_SIZE);
-    put32(out + 14, 40);
-    put32(out + 18, width);
-    put32(out + 22, (u32)-(int32_t)height);  // negative: top row first
-    put16(out + 26, 1);
-    put16(out + 28, 32);
+    bytes_put_le32(out + 2, (u32)(bytes + RENDER_BMP_HEADER_SIZE));
+    bytes_put_le32(out + 10, (u32)RENDER_BMP_HEADER_SIZE);
+    bytes_put_le32(out + 14, 40);
+    bytes_put_le32(out + 18, width);
+    bytes_put_le32(out + 22, (u32)-(int32_t)height);  // negative: top row first
+    bytes_put_le16(out + 26, 1);
+    bytes_put_le16(out + 28, 32);
     return true;
 }
 

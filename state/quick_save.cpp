@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/osd.h"
@@ -28,7 +29,7 @@ u32 spare_frame[VIDEO_PIXELS];
 // Quick saves are full states; a state that says otherwise (run-ahead's or
 // the state test's, written out by something else) is not one.
 bool holds_full_state(const state_stream& s) {
-    return s.data && s.size >= STATE_HEADER_SIZE && state_get32(s.data + 8) == 1;
+    return s.data && s.size >= STATE_HEADER_SIZE && bytes_get_le32(s.data + 8) == 1;
 }
 
 bool slot_file_opens(i32 slot) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/fnv1a.h"
 #include "core/core.h"
 #include "os9/os9.h"
@@ -32,7 +33,7 @@ struct chunk_ref {
 bool find_chunk(const state_stream* s, const char* tag, chunk_ref* out) {
     u64 at = STATE_HEADER_SIZE;
     while (at + CHUNK_HEADER_SIZE <= s->size) {
-        const u32 length = state_get32(s->data + at + 4);
+        const u32 length = bytes_get_le32(s->data + at + 4);
         if (at + CHUNK_HEADER_SIZE + length > s->size) return false;
         if (memcmp(s->data + at, tag, 4) == 0) {
             *out = {at + CHUNK_HEADER_SIZE, length};
@@ -120,8 +121,8 @@ namespace {
 int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
     state_stream_reset(s, 1, s->full);
     if (!s->data || s->size < STATE_HEADER_SIZE) return -1;
-    if (memcmp(s->data, "GRHT", 4) != 0 || state_get32(s->data + 4) != STATE_VERSION) return -1;
-    s->full = (i32)state_get32(s->data + 8);
+    if (memcmp(s->data, "GRHT", 4) != 0 || bytes_get_le32(s->data + 4) != STATE_VERSION) return -1;
+    s->full = (i32)bytes_get_le32(s->data + 8);
 
     // Everything required must be there before anything of the machine changes.
     chunk_ref chunk;
@@ -137,7 +138,7 @@ int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
 
     find_chunk(s, RAM_TAG, ram);
     if (ram->length < 4) return -2;
-    *n = state_get32(s->data + ram->payload);
+    *n = bytes_get_le32(s->data + ram->payload);
     if (*n > M68K_MEMORY_SIZE) return -2;
     return 0;
 }
@@ -256,7 +257,7 @@ void state_hash_line(const state_stream* s, u32 field, char* out, size_t size) {
     int n = snprintf(out, size, "statehash %u:", field);
     u64 at = STATE_HEADER_SIZE;
     while (n >= 0 && (size_t)n < size && n < 480 && at + CHUNK_HEADER_SIZE <= s->size) {
-        u64 length = state_get32(s->data + at + 4);
+        u64 length = bytes_get_le32(s->data + at + 4);
         if (length > s->size - at - CHUNK_HEADER_SIZE) length = s->size - at - CHUNK_HEADER_SIZE;
         const int added = snprintf(out + n, size - (size_t)n, " %.4s=%08x", (const char*)(s->data + at),
                                    fnv1a(s->data + at + CHUNK_HEADER_SIZE, length));

@@ -6,7 +6,7 @@
 
 #include "base/state_stream.h"
 #include "tests/core/param_name.h"
-#include "tests/log_stand_in.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -55,25 +55,25 @@ INSTANTIATE_TEST_SUITE_P(Positions, StreamLeftTest, ::testing::ValuesIn(left_cas
 
 TEST(StreamRangeTest, ValuesAtBothEndsPassWithoutALine) {
     loaded_stream l(4, 0);
-    log_stand_in_lines.clear();
+    log_capture log;
     EXPECT_TRUE(state_stream_in_range(&l.s, "video", "plane", 0, 0, 1));
     EXPECT_TRUE(state_stream_in_range(&l.s, "video", "plane", 1, 0, 1));
     EXPECT_TRUE(state_stream_in_range(&l.s, "audio", "sample", INT64_MIN, INT64_MIN, INT64_MAX));
     EXPECT_EQ(l.s.error, 0);
-    EXPECT_TRUE(log_stand_in_lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 // The first refusal names the part, the field and the range; later ones of
 // the same load only keep the error.
 TEST(StreamRangeTest, FirstRefusalOfALoadLogsOneLineAndSetsError) {
     loaded_stream l(4, 0);
-    log_stand_in_lines.clear();
+    log_capture log;
     EXPECT_FALSE(state_stream_in_range(&l.s, "FMV", "bit buffer mode", 3, 1, 2));
     EXPECT_FALSE(state_stream_in_range(&l.s, "FMV", "attenuation", -1, 0, 255));
     EXPECT_TRUE(state_stream_in_range(&l.s, "FMV", "attenuation", 5, 0, 255));
     EXPECT_EQ(l.s.error, 1);
-    ASSERT_EQ(log_stand_in_lines.size(), 1u);
-    EXPECT_EQ(log_stand_in_lines[0], "save state: FMV bit buffer mode is 3, outside 1..2");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "save state: FMV bit buffer mode is 3, outside 1..2");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "cdaudio/sound_out.h"
 #include "tests/cdaudio/audio_test_support.h"
 #include "tests/core/param_name.h"
+#include "tests/host_files.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -68,13 +70,6 @@ std::vector<i16> frames_from(int first, int count) {
     return v;
 }
 
-std::vector<u8> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-u32 le32(const std::vector<u8>& b, size_t at) {
-    return (u32)b.at(at) | (u32)b.at(at + 1) << 8 | (u32)b.at(at + 2) << 16 | (u32)b.at(at + 3) << 24;
-}
 
 class sound_out_test : public audio_test {
 protected:
@@ -193,15 +188,15 @@ TEST_F(sound_out_test, WavHeaderFields) {
         wav_header(c.frames, h);
         const std::vector<u8> b(h, h + 44);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-        EXPECT_EQ(le32(b, 4), c.riff) << c.frames;
+        EXPECT_EQ(chunk_word(b, 4), c.riff) << c.frames;
         EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-        EXPECT_EQ(le32(b, 16), 16u);
-        EXPECT_EQ(le32(b, 20), 1u | 2u << 16);  // PCM, two channels
-        EXPECT_EQ(le32(b, 24), 44100u);
-        EXPECT_EQ(le32(b, 28), 176400u);
-        EXPECT_EQ(le32(b, 32), 4u | 16u << 16);
+        EXPECT_EQ(chunk_word(b, 16), 16u);
+        EXPECT_EQ(chunk_word(b, 20), 1u | 2u << 16);  // PCM, two channels
+        EXPECT_EQ(chunk_word(b, 24), 44100u);
+        EXPECT_EQ(chunk_word(b, 28), 176400u);
+        EXPECT_EQ(chunk_word(b, 32), 4u | 16u << 16);
         EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-        EXPECT_EQ(le32(b, 40), c.data) << c.frames;
+        EXPECT_EQ(chunk_word(b, 40), c.data) << c.frames;
     }
 }
 
@@ -210,22 +205,22 @@ TEST_F(sound_out_test, CaptureHeaderIsZeroUntilCloseThenComplete) {
     wav_open(a.c_str());
     write(0, 1000);
     fflush(wav_file);
-    std::vector<u8> bytes = file_bytes(a);
+    std::vector<u8> bytes = host_file_read(a);
     ASSERT_EQ(bytes.size(), 44u + 4000);
     for (int i = 0; i < 44; i++) EXPECT_EQ(bytes[i], 0) << i;
     // A second --wav completes the first file and starts its own.
     wav_open(b.c_str());
-    bytes = file_bytes(a);
-    EXPECT_EQ(le32(bytes, 4), 36u + 4000);
-    EXPECT_EQ(le32(bytes, 40), 4000u);
-    EXPECT_EQ(le32(bytes, 44), 0u);                    // frame 0 is (0, 0)
-    EXPECT_EQ(le32(bytes, 48), 1u | 0xFFFFu << 16);     // frame 1 is (1, -1)
+    bytes = host_file_read(a);
+    EXPECT_EQ(chunk_word(bytes, 4), 36u + 4000);
+    EXPECT_EQ(chunk_word(bytes, 40), 4000u);
+    EXPECT_EQ(chunk_word(bytes, 44), 0u);                    // frame 0 is (0, 0)
+    EXPECT_EQ(chunk_word(bytes, 48), 1u | 0xFFFFu << 16);     // frame 1 is (1, -1)
     write(5, 3);
     wav_close();
-    bytes = file_bytes(b);
+    bytes = host_file_read(b);
     ASSERT_EQ(bytes.size(), 44u + 12);
-    EXPECT_EQ(le32(bytes, 40), 12u);
-    EXPECT_EQ(le32(bytes, 44), 5u | 0xFFFBu << 16);
+    EXPECT_EQ(chunk_word(bytes, 40), 12u);
+    EXPECT_EQ(chunk_word(bytes, 44), 5u | 0xFFFBu << 16);
     EXPECT_EQ(wav_file, nullptr);
     wav_close();  // nothing open: nothing happens
 }
@@ -257,12 +252,12 @@ TEST_F(sound_out_test, FailedWriteStopsTheCaptureAndTheHeaderClaimsOnlyWhatTheFi
     signal(SIGXFSZ, old_handler);
     EXPECT_LE(counted, 1000);
     EXPECT_EQ(log_count("wav capture stopped: a write to the file failed"), 1);
-    const std::vector<u8> bytes = file_bytes(a);
+    const std::vector<u8> bytes = host_file_read(a);
     ASSERT_GE(bytes.size(), 44u);
-    const u32 data = le32(bytes, 40);
+    const u32 data = chunk_word(bytes, 40);
     EXPECT_EQ(data % 4, 0u);
     EXPECT_LE(44 + (size_t)data, bytes.size());
-    EXPECT_EQ(le32(bytes, 4), 36 + data);
+    EXPECT_EQ(chunk_word(bytes, 4), 36 + data);
     EXPECT_EQ((i64)data, 4 * counted);
 }
 
@@ -275,10 +270,10 @@ TEST_F(sound_out_test, CaptureStopsAtTheLargestSizeAHeaderDescribes) {
     EXPECT_EQ(wav_frames, WAV_MAX_FRAMES);
     EXPECT_EQ(log_count("wav capture stopped: the file reached the largest size a WAV header describes"), 1);
     fflush(wav_file);
-    EXPECT_EQ(file_bytes(path("big.wav")).size(), 44u + 5 * 4);
+    EXPECT_EQ(host_file_read(path("big.wav")).size(), 44u + 5 * 4);
     // The file holds five frames: that is what its header says.
     wav_close();
-    EXPECT_EQ(le32(file_bytes(path("big.wav")), 40), 20u);
+    EXPECT_EQ(chunk_word(host_file_read(path("big.wav")), 40), 20u);
 }
 
 }  // namespace

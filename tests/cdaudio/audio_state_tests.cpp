@@ -15,6 +15,7 @@
 #include "state/state.h"
 #include "tests/cdaudio/audio_test_support.h"
 #include "tests/core/param_name.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -24,36 +25,9 @@ constexpr size_t TABLE = 0, CUR = 640;
 constexpr size_t EMPTY_PAYLOAD = 776;
 constexpr i64 BUSY_FRAME = 50000;
 
-bytes save_chunk() {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    audio_sync_state(&stream);
-    bytes out(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return out;
-}
-
-i32 load_chunk(bytes b) {
-    state_stream stream{};
-    stream.data = b.data();
-    stream.size = b.size();
-    stream.capacity = b.size();
-    state_stream_reset(&stream, 1, 0);
-    audio_sync_state(&stream);
-    return stream.error;
-}
-
-u32 get32(const bytes& b, size_t at) {
-    u32 v = 0;
-    for (size_t i = 0; i < 4; i++) v |= (u32)b.at(at + i) << (8 * i);
-    return v;
-}
-void put32(bytes& b, size_t at, u32 v) {
-    for (size_t i = 0; i < 4; i++) b.at(at + i) = (u8)(v >> (8 * i));
-}
 void put64(bytes& b, size_t at, u64 v) {
-    put32(b, at, (u32)v);
-    put32(b, at + 4, (u32)(v >> 32));
+    chunk_put_word(b, at, (u32)v);
+    chunk_put_word(b, at + 4, (u32)(v >> 32));
 }
 void put_double(bytes& b, size_t at, double d) {
     u64 v;
@@ -65,13 +39,13 @@ void put_double(bytes& b, size_t at, double d) {
 struct layout {
     size_t next, history, rendered, atten, mix_count, fill, phase, xa_history, end;
     explicit layout(const bytes& b) {
-        next = CUR + 28 + 4 * (size_t)get32(b, CUR + 24);
-        history = next + 28 + 4 * (size_t)get32(b, next + 24);
+        next = CUR + 28 + 4 * (size_t)chunk_word(b, CUR + 24);
+        history = next + 28 + 4 * (size_t)chunk_word(b, next + 24);
         rendered = history + 16;
         atten = rendered + 8;
         mix_count = atten + 16;
-        fill = mix_count + 4 + 4 * (size_t)get32(b, mix_count);
-        phase = fill + 4 + 4 * (size_t)get32(b, fill);
+        fill = mix_count + 4 + 4 * (size_t)chunk_word(b, mix_count);
+        phase = fill + 4 + 4 * (size_t)chunk_word(b, fill);
         xa_history = phase + 16;
         end = xa_history + 16;
     }
@@ -111,7 +85,7 @@ protected:
 };
 
 TEST_F(audio_state_test, FreshAudioSideLayout) {
-    const bytes b = save_chunk();
+    const bytes b = chunk_save(audio_sync_state);
     ASSERT_EQ(b.size(), EMPTY_PAYLOAD);
     const layout at(b);
     EXPECT_EQ(at.end, EMPTY_PAYLOAD);
@@ -120,25 +94,25 @@ TEST_F(audio_state_test, FreshAudioSideLayout) {
     const u32 atten[4] = {0, 255, 0, 255};
     for (size_t i = 0; i < b.size(); i += 4) {
         const u32 expected = i >= at.atten && i < at.atten + 16 ? atten[(i - at.atten) / 4] : 0;
-        EXPECT_EQ(get32(b, i), expected) << "offset " << i;
+        EXPECT_EQ(chunk_word(b, i), expected) << "offset " << i;
     }
 }
 
 TEST_F(audio_state_test, BusyRoundTripGivesTheSameBytes) {
     make_busy();
-    const bytes first = save_chunk();
+    const bytes first = chunk_save(audio_sync_state);
     const layout at(first);
-    EXPECT_EQ(get32(first, CUR + 24), (u32)cur_voice.count);
-    EXPECT_EQ(get32(first, at.next), 1u);       // queued
-    EXPECT_EQ(get32(first, at.next + 24), 0u);  // and never decoded
-    EXPECT_EQ(get32(first, at.fill), 200u);
-    for (u32 i = 0; i < 200; i++) ASSERT_EQ(get32(first, at.fill + 4 + 4 * i), (i + 1) | (7 * i) << 16) << i;
+    EXPECT_EQ(chunk_word(first, CUR + 24), (u32)cur_voice.count);
+    EXPECT_EQ(chunk_word(first, at.next), 1u);       // queued
+    EXPECT_EQ(chunk_word(first, at.next + 24), 0u);  // and never decoded
+    EXPECT_EQ(chunk_word(first, at.fill), 200u);
+    for (u32 i = 0; i < 200; i++) ASSERT_EQ(chunk_word(first, at.fill + 4 + 4 * i), (i + 1) | (7 * i) << 16) << i;
     EXPECT_EQ(at.end, first.size());
 
     const std::vector<stereo_frame> pcm(cur_voice.pcm, cur_voice.pcm + cur_voice.count);
     audio_reset();
     xa_ring_read = xa_ring_write = 5;
-    ASSERT_EQ(load_chunk(first), 0);
+    ASSERT_EQ(chunk_load(first, audio_sync_state), 0);
     EXPECT_EQ(xa_ring_read, 0);
     EXPECT_EQ(xa_ring_write, 200);
     EXPECT_EQ(xa_ring[0].left, 1);
@@ -149,16 +123,16 @@ TEST_F(audio_state_test, BusyRoundTripGivesTheSameBytes) {
     for (size_t i = 0; i < pcm.size(); i++) ASSERT_EQ(cur_voice.pcm[i].right, pcm[i].right) << i;
     EXPECT_EQ(next_voice.id, 2);
     EXPECT_EQ(xa_phase, 0.375);
-    EXPECT_EQ(save_chunk(), first);
+    EXPECT_EQ(chunk_save(audio_sync_state), first);
 }
 
 TEST_F(audio_state_test, VoiceThatNeverPlayedLoadsWithAnEmptyBuffer) {
-    ASSERT_EQ(load_chunk(save_chunk()), 0);
+    ASSERT_EQ(chunk_load(chunk_save(audio_sync_state), audio_sync_state), 0);
     for (const sm_voice* v : {&cur_voice, &next_voice}) {
         EXPECT_NE(v->pcm, nullptr);
         EXPECT_EQ(v->count, 0);
     }
-    EXPECT_EQ(save_chunk().size(), EMPTY_PAYLOAD);
+    EXPECT_EQ(chunk_save(audio_sync_state).size(), EMPTY_PAYLOAD);
 }
 
 struct damage_case {
@@ -169,48 +143,49 @@ void PrintTo(const damage_case& c, std::ostream* os) { *os << c.what; }
 
 const i64 busy_now = BUSY_FRAME;
 const damage_case damage_cases[] = {
-    {"map in use 2", [](bytes& b, const layout&) { put32(b, TABLE + 20, 2); }},
-    {"map 0 in use", [](bytes& b, const layout&) { put32(b, TABLE, 1); }},
-    {"map coding 256", [](bytes& b, const layout&) { put32(b, TABLE + 20 + 4, 256); }},
-    {"map groups 65536", [](bytes& b, const layout&) { put32(b, TABLE + 20 + 8, 0x10000); }},
-    {"map header past 24 bits", [](bytes& b, const layout&) { put32(b, TABLE + 20 + 12, 0xFFFFF0); }},
-    {"map data past 24 bits", [](bytes& b, const layout&) { put32(b, TABLE + 20 + 16, 0xFFFF00); }},
-    {"playing voice's map free", [](bytes& b, const layout&) { put32(b, TABLE + 20, 0); }},
-    {"voice active 2", [](bytes& b, const layout&) { put32(b, CUR, 2); }},
-    {"voice id 32", [](bytes& b, const layout&) { put32(b, CUR + 4, 32); }},
-    {"active voice with id 0", [](bytes& b, const layout&) { put32(b, CUR + 4, 0); }},
-    {"queued voice id -1", [](bytes& b, const layout& at) { put32(b, at.next + 4, 0xFFFFFFFF); }},
+    {"map in use 2", [](bytes& b, const layout&) { chunk_put_word(b, TABLE + 20, 2); }},
+    {"map 0 in use", [](bytes& b, const layout&) { chunk_put_word(b, TABLE, 1); }},
+    {"map coding 256", [](bytes& b, const layout&) { chunk_put_word(b, TABLE + 20 + 4, 256); }},
+    {"map groups 65536", [](bytes& b, const layout&) { chunk_put_word(b, TABLE + 20 + 8, 0x10000); }},
+    {"map header past 24 bits", [](bytes& b, const layout&) { chunk_put_word(b, TABLE + 20 + 12, 0xFFFFF0); }},
+    {"map data past 24 bits", [](bytes& b, const layout&) { chunk_put_word(b, TABLE + 20 + 16, 0xFFFF00); }},
+    {"playing voice's map free", [](bytes& b, const layout&) { chunk_put_word(b, TABLE + 20, 0); }},
+    {"voice active 2", [](bytes& b, const layout&) { chunk_put_word(b, CUR, 2); }},
+    {"voice id 32", [](bytes& b, const layout&) { chunk_put_word(b, CUR + 4, 32); }},
+    {"active voice with id 0", [](bytes& b, const layout&) { chunk_put_word(b, CUR + 4, 0); }},
+    {"queued voice id -1", [](bytes& b, const layout& at) { chunk_put_word(b, at.next + 4, 0xFFFFFFFF); }},
     {"voice start after the mixer", [](bytes& b, const layout&) { put64(b, CUR + 12, busy_now + 1); }},
     {"voice start negative", [](bytes& b, const layout&) { put64(b, CUR + 12, (u64)-1); }},
-    {"voice count negative", [](bytes& b, const layout&) { put32(b, CUR + 24, 0xFFFFFFFF); }},
-    {"voice count beyond the bytes", [](bytes& b, const layout&) { put32(b, CUR + 24, 0x7FFFFFFF); }},
-    {"voice count beyond the longest map", [](bytes& b, const layout&) { put32(b, CUR + 24, 34252961); }},
-    {"queued voice count beyond the bytes", [](bytes& b, const layout& at) { put32(b, at.next + 24, 1000); }},
-    {"history above 16 bits", [](bytes& b, const layout& at) { put32(b, at.history + 4, 32768); }},
+    {"voice count negative", [](bytes& b, const layout&) { chunk_put_word(b, CUR + 24, 0xFFFFFFFF); }},
+    {"voice count beyond the bytes", [](bytes& b, const layout&) { chunk_put_word(b, CUR + 24, 0x7FFFFFFF); }},
+    {"voice count beyond the longest map", [](bytes& b, const layout&) { chunk_put_word(b, CUR + 24, 34252961); }},
+    {"queued voice count beyond the bytes", [](bytes& b, const layout& at) { chunk_put_word(b, at.next + 24, 1000); }},
+    {"history above 16 bits", [](bytes& b, const layout& at) { chunk_put_word(b, at.history + 4, 32768); }},
     {"mixer ahead of the clock", [](bytes& b, const layout& at) { put64(b, at.rendered, busy_now + 1); }},
     {"mixer a second behind the clock",
      [](bytes& b, const layout& at) { put64(b, at.rendered, busy_now - 44101); }},
-    {"attenuation 256", [](bytes& b, const layout& at) { put32(b, at.atten + 8, 256); }},
-    {"attenuation negative", [](bytes& b, const layout& at) { put32(b, at.atten, 0xFFFFFFFF); }},
-    {"mix count negative", [](bytes& b, const layout& at) { put32(b, at.mix_count, 0xFFFFFFFF); }},
-    {"mix count 8193", [](bytes& b, const layout& at) { put32(b, at.mix_count, 8193); }},
-    {"mix count beyond the bytes", [](bytes& b, const layout& at) { put32(b, at.mix_count, 4000); }},
-    {"ring fill negative", [](bytes& b, const layout& at) { put32(b, at.fill, 0x80000000); }},
-    {"ring fill of the whole ring", [](bytes& b, const layout& at) { put32(b, at.fill, 176400); }},
-    {"ring fill beyond the bytes", [](bytes& b, const layout& at) { put32(b, at.fill, 1000); }},
+    {"attenuation 256", [](bytes& b, const layout& at) { chunk_put_word(b, at.atten + 8, 256); }},
+    {"attenuation negative", [](bytes& b, const layout& at) { chunk_put_word(b, at.atten, 0xFFFFFFFF); }},
+    {"mix count negative", [](bytes& b, const layout& at) { chunk_put_word(b, at.mix_count, 0xFFFFFFFF); }},
+    {"mix count 8193", [](bytes& b, const layout& at) { chunk_put_word(b, at.mix_count, 8193); }},
+    {"mix count beyond the bytes", [](bytes& b, const layout& at) { chunk_put_word(b, at.mix_count, 4000); }},
+    {"ring fill negative", [](bytes& b, const layout& at) { chunk_put_word(b, at.fill, 0x80000000); }},
+    {"ring fill of the whole ring", [](bytes& b, const layout& at) { chunk_put_word(b, at.fill, 176400); }},
+    {"ring fill beyond the bytes", [](bytes& b, const layout& at) { chunk_put_word(b, at.fill, 1000); }},
     {"phase NaN", [](bytes& b, const layout& at) { put_double(b, at.phase, std::nan("")); }},
     {"phase infinite", [](bytes& b, const layout& at) { put_double(b, at.phase, INFINITY); }},
     {"phase negative", [](bytes& b, const layout& at) { put_double(b, at.phase, -1e-9); }},
     {"phase 1", [](bytes& b, const layout& at) { put_double(b, at.phase, 1.0); }},
-    {"CD-audio history below 16 bits", [](bytes& b, const layout& at) { put32(b, at.xa_history, 0xFFFF7FFF); }},
+    {"CD-audio history below 16 bits",
+     [](bytes& b, const layout& at) { chunk_put_word(b, at.xa_history, 0xFFFF7FFF); }},
 };
 class DamagedAudioChunk : public audio_state_test, public ::testing::WithParamInterface<damage_case> {};
 
 TEST_P(DamagedAudioChunk, FailsAndLeavesSilence) {
     make_busy();
-    bytes b = save_chunk();
+    bytes b = chunk_save(audio_sync_state);
     GetParam().damage(b, layout(b));
-    EXPECT_EQ(load_chunk(b), 1);
+    EXPECT_EQ(chunk_load(b, audio_sync_state), 1);
     expect_silent();
     EXPECT_EQ(log_count("save state: audio "), 1) << log_text();
 }
@@ -219,23 +194,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedAudioChunk, ::testing::ValuesIn(damage_ca
 
 TEST_F(audio_state_test, UndamagedBusyChunkLoads) {
     make_busy();  // the base of the damaged cases
-    EXPECT_EQ(load_chunk(save_chunk()), 0);
+    EXPECT_EQ(chunk_load(chunk_save(audio_sync_state), audio_sync_state), 0);
 }
 
 TEST_F(audio_state_test, ClockOutsideTheMixersRangeFails) {
-    const bytes b = save_chunk();
+    const bytes b = chunk_save(audio_sync_state);
     m68k.insn_count = -1;
-    EXPECT_EQ(load_chunk(b), 1);
+    EXPECT_EQ(chunk_load(b, audio_sync_state), 1);
     m68k.insn_count = INT64_MAX;
-    EXPECT_EQ(load_chunk(b), 1);
+    EXPECT_EQ(chunk_load(b, audio_sync_state), 1);
 }
 
 TEST_F(audio_state_test, EveryCutFails) {
     make_busy();
-    const bytes good = save_chunk();
+    const bytes good = chunk_save(audio_sync_state);
     for (size_t n = 0; n < good.size(); n += n < 800 ? 1 : 97) {
         make_busy();
-        EXPECT_EQ(load_chunk(bytes(good.begin(), good.begin() + (long)n)), 1) << n;
+        EXPECT_EQ(chunk_load(bytes(good.begin(), good.begin() + (long)n), audio_sync_state), 1) << n;
         ASSERT_EQ(cur_voice.active, 0) << n;
         audio_reset();
         for (int id = 1; id < 32; id++) sound_map_table[id] = {};

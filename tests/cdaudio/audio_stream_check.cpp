@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_files.h"
+
 namespace {
 
 using i16 = int16_t;
@@ -45,15 +47,6 @@ constexpr i32 RING = 176400, BACKLOG = 22050;
 struct frame {
     i32 left = 0, right = 0;
 };
-
-std::vector<u8> read_file(const char* path) {
-    std::vector<u8> bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((u8)c);
-    fclose(f);
-    return bytes;
-}
 
 // One sector of CD-i ADPCM (4-bit or 8-bit, mono or stereo) with the
 // history h: samples appended to left and right.
@@ -182,7 +175,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: audio_stream_check <disc .bin> <trace> <wav>\n");
         return 2;
     }
-    const std::vector<u8> disc = read_file(argv[1]), trace = read_file(argv[2]), wav = read_file(argv[3]);
+    const std::vector<u8> disc = host_file_read(argv[1]), trace = host_file_read(argv[2]), wav = host_file_read(argv[3]);
 
     // The file: from the first sector of file number 1 to its first sector
     // with end of file.

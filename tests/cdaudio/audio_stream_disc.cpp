@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_files.h"
 #include "tools/mkdisc/mkdisc.h"
 #include "tools/mkdisc/mkdisc_adpcm.h"
 
@@ -126,14 +127,12 @@ std::vector<mkdisc_sector> stream_sectors() {
 }
 
 std::vector<uint8_t> read_file(const char* path) {
-    FILE* f = fopen(path, "rb");
-    if (!f) {
+    bool read;
+    std::vector<uint8_t> bytes = host_file_read(path, &read);
+    if (!read) {
         fprintf(stderr, "audio_stream_disc: cannot open %s\n", path);
         exit(1);
     }
-    std::vector<uint8_t> bytes;
-    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((uint8_t)c);
-    fclose(f);
     return bytes;
 }
 

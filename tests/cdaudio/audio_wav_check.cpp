@@ -15,13 +15,10 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "base/bytes.h"
+#include "tests/host_files.h"
 
-using i16 = int16_t;
-using i32 = int32_t;
-using i64 = int64_t;
-using u8 = uint8_t;
-using u32 = uint32_t;
+namespace {
 
 struct frame {
     i32 left, right;
@@ -97,10 +94,6 @@ std::vector<frame> resample(const std::vector<i32>& l, const std::vector<i32>& r
     return out;
 }
 
-u32 le32(const std::vector<u8>& b, size_t at) {
-    return (u32)b[at] | (u32)b[at + 1] << 8 | (u32)b[at + 2] << 16 | (u32)b[at + 3] << 24;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,24 +101,25 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: audio_wav_check <wav> <start clock 1> <switch frame> <start clock 3>\n");
         return 2;
     }
-    FILE* f = fopen(argv[1], "rb");
-    if (!f) {
+    bool read;
+    const std::vector<u8> wav = host_file_read(argv[1], &read);
+    if (!read) {
         printf("%s: cannot be read\n", argv[1]);
         return 1;
     }
-    std::vector<u8> wav;
-    for (int c; (c = fgetc(f)) != EOF;) wav.push_back((u8)c);
-    fclose(f);
     if (wav.size() < 44 || memcmp(&wav[0], "RIFF", 4) || memcmp(&wav[8], "WAVEfmt ", 8) ||
         memcmp(&wav[36], "data", 4)) {
         printf("%s: no WAV header (%zu bytes)\n", argv[1], wav.size());
         return 1;
     }
-    const u32 data = le32(wav, 40);
-    if (le32(wav, 4) != 36 + data || data != wav.size() - 44 || le32(wav, 16) != 16 || le32(wav, 20) != 0x20001 ||
-        le32(wav, 24) != 44100 || le32(wav, 28) != 176400 || le32(wav, 32) != 0x100004) {
-        printf("header: RIFF %u, data %u, format %08x %u %u %08x for %zu bytes\n", le32(wav, 4), data,
-               le32(wav, 20), le32(wav, 24), le32(wav, 28), le32(wav, 32), wav.size());
+    const u8* h = wav.data();
+    const u32 data = bytes_get_le32(h + 40);
+    if (bytes_get_le32(h + 4) != 36 + data || data != wav.size() - 44 || bytes_get_le32(h + 16) != 16 ||
+        bytes_get_le32(h + 20) != 0x20001 || bytes_get_le32(h + 24) != 44100 || bytes_get_le32(h + 28) != 176400 ||
+        bytes_get_le32(h + 32) != 0x100004) {
+        printf("header: RIFF %u, data %u, format %08x %u %u %08x for %zu bytes\n", bytes_get_le32(h + 4), data,
+               bytes_get_le32(h + 20), bytes_get_le32(h + 24), bytes_get_le32(h + 28), bytes_get_le32(h + 32),
+               wav.size());
         return 1;
     }
     const i64 frames = data / 4;

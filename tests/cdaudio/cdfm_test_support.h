@@ -15,6 +15,7 @@
 #include "disc/disc.h"
 #include "os9/os9_drivers.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/log_capture.h"
 
 // Calls to the stand-ins, in order: "signal <pid> <signal>", "xa <channel>
 // <first data byte>", "take <pcl>", "stopped", "audio_getstat <code>",

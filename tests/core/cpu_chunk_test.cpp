@@ -10,6 +10,7 @@
 
 #include "core/core.h"
 #include "state/state.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -32,26 +33,6 @@ void fill_registers() {
     expected_a5 = 0x00145678;
 }
 
-std::vector<u8> save_chunk() {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    cpu_sync_state(&stream);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
-}
-
-// Loads bytes through the chunk; returns the stream's error flag.
-i32 load_chunk(std::vector<u8> bytes) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = bytes.size();
-    stream.capacity = bytes.size();
-    state_stream_reset(&stream, 1, 0);
-    cpu_sync_state(&stream);
-    return stream.error;
-}
-
 u64 little_endian(const std::vector<u8>& bytes, size_t offset, size_t size) {
     u64 value = 0;
     for (size_t i = 0; i < size; i++) value |= (u64)bytes.at(offset + i) << (8 * i);
@@ -60,7 +41,7 @@ u64 little_endian(const std::vector<u8>& bytes, size_t offset, size_t size) {
 
 TEST(CpuChunkTest, LaysOutTheRegisterBlockAndA5In108Bytes) {
     fill_registers();
-    std::vector<u8> bytes = save_chunk();
+    std::vector<u8> bytes = chunk_save(cpu_sync_state);
     ASSERT_EQ(bytes.size(), 108u);
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(little_endian(bytes, 4 * i, 4), 0xD0000000u + (u32)i) << "D" << i;
@@ -88,10 +69,10 @@ TEST(CpuChunkTest, RoundTripRestoresEveryByte) {
     fill_registers();
     m68k.insn_deadline = -((i64)1 << 40);
     m68k_state saved = m68k;
-    std::vector<u8> bytes = save_chunk();
+    std::vector<u8> bytes = chunk_save(cpu_sync_state);
     memset(&m68k, 0xEE, sizeof m68k);
     expected_a5 = 0;
-    EXPECT_EQ(load_chunk(bytes), 0);
+    EXPECT_EQ(chunk_load(bytes, cpu_sync_state), 0);
     EXPECT_EQ(memcmp(&m68k, &saved, sizeof m68k), 0);
     EXPECT_EQ(m68k.insn_count, (i64)1 << 40);
     EXPECT_EQ(m68k.insn_deadline, -((i64)1 << 40));
@@ -109,11 +90,11 @@ class ShortStreamTest : public ::testing::TestWithParam<short_case> {};
 TEST_P(ShortStreamTest, ZeroFillsWhatIsMissingAndSetsError) {
     fill_registers();
     m68k_state saved = m68k;
-    std::vector<u8> bytes = save_chunk();
+    std::vector<u8> bytes = chunk_save(cpu_sync_state);
     bytes.resize(GetParam().size);
     memset(&m68k, 0xEE, sizeof m68k);
     expected_a5 = 0xEEEEEEEE;
-    EXPECT_EQ(load_chunk(bytes), 1);
+    EXPECT_EQ(chunk_load(bytes, cpu_sync_state), 1);
     m68k_state zero{};
     EXPECT_EQ(memcmp(&m68k, GetParam().registers_loaded ? &saved : &zero, sizeof m68k), 0);
     EXPECT_EQ(expected_a5, 0u);

@@ -14,6 +14,7 @@
 #include "base/platform.h"
 #include "core/core.h"
 #include "tests/core/kernel_double.h"
+#include "tests/host_files.h"
 #include "translated/fixture/fixture_translation.h"
 
 // The message box, replaced at link time (--wrap) by one that prints what it
@@ -149,9 +150,7 @@ TEST_F(FatalReportTest, DumpsExactlyTheWholeMemory) {
     }
     EXPECT_EXIT(REPORT("dump"), ::testing::ExitedWithCode(1), "FATAL: dump\n");
     ASSERT_EQ(fs::file_size(dump_path), M68K_MEMORY_SIZE);
-    std::ifstream in(dump_path, std::ios::binary);
-    std::vector<u8> dump(M68K_MEMORY_SIZE);
-    in.read(reinterpret_cast<char*>(dump.data()), (std::streamsize)dump.size());
+    const std::vector<u8> dump = host_file_read(dump_path.string());
     EXPECT_TRUE(std::equal(dump.begin(), dump.end(), m68k_memory));
 }
 

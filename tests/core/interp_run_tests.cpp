@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/core/interp_test_support.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -370,10 +371,10 @@ TEST_F(interp_note, logged_once_per_run_of_the_program) {
     snprintf(expected, sizeof expected,
              "note: code at %06x runs in the interpreter (return address %06x, main_routine)\n",
              program("straight_line"), FX_MAIN_AFTER_JSR_A0);
-    testing::internal::CaptureStderr();
+    log_capture capture;
     interp_run(program("straight_line"));
     interp_run(program("bsr_interpreted"));
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = capture.text();
     EXPECT_EQ(count_of(log, expected), 1) << log;
     EXPECT_EQ(count_of(log, "note:"), 1) << log;
 }
@@ -381,9 +382,9 @@ TEST_F(interp_note, logged_once_per_run_of_the_program) {
 TEST_F(interp_note, not_under_the_forced_interpreter) {
     interp_note_logged = 0;
     use_interpreter = 1;
-    testing::internal::CaptureStderr();
+    log_capture capture;
     interp_run(program("straight_line"));
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = capture.text();
     EXPECT_EQ(count_of(log, "note:"), 0) << log;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/host_files.h"
+
 interp_kernel ik;
 
 namespace {
@@ -13,16 +15,13 @@ std::map<std::string, u32> program_labels;
 
 void load_program_files() {
     if (!program_image.empty()) return;
-    FILE* f = fopen(GH_INTERP_PROGRAMS, "rb");
-    ASSERT_NE(f, nullptr) << GH_INTERP_PROGRAMS;
-    u8 buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) program_image.insert(program_image.end(), buffer, buffer + n);
-    fclose(f);
+    bool read;
+    program_image = host_file_read(GH_INTERP_PROGRAMS, &read);
+    ASSERT_TRUE(read) << GH_INTERP_PROGRAMS;
     ASSERT_LT(program_image.size(), (size_t)(SCRATCH - PROGRAMS_BASE)) << "programs run into the scratch area";
 
     // nm lines: "00002000 t straight_line"
-    f = fopen(GH_INTERP_SYMBOLS, "r");
+    FILE* f = fopen(GH_INTERP_SYMBOLS, "r");
     ASSERT_NE(f, nullptr) << GH_INTERP_SYMBOLS;
     char line[256];
     while (fgets(line, sizeof line, f)) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -89,12 +90,10 @@ TEST_F(LogTest, LogFileGetsTheSameLinesFlushedAtOnce) {
     log_msg(0, "level %06x", 0x1234);
     // Read back while the log is still open, before anything else flushes
     // the streams: every line is already in the file.
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
+    const std::string content = host_file_text(path.string());
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "first 1\nsecond line\nlevel 001234\n");
-    EXPECT_EQ(content.str(), err);
+    EXPECT_EQ(content, err);
     std::filesystem::remove(path);
 }
 

@@ -12,6 +12,7 @@
 #include "core/core.h"
 #include "tests/core/kernel_double.h"
 #include "tests/core/run_outcome.h"
+#include "tests/log_capture.h"
 #include "translated/fixture/fixture_translation.h"
 
 namespace {
@@ -45,9 +46,9 @@ protected:
 TEST_F(MixedCodeTest, ComputedCallRunsCodeOutsideTheWindowInTheInterpreter) {
     interp_note_logged = 0;
     prepare_main_routine(2, OUT_MOVEQ);
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     dispatch_step();
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = capture.text();
     EXPECT_EQ(m68k.pc, TEST_RETURN);
     EXPECT_EQ(m68k.d[5], 42u);
     EXPECT_EQ(m68k.d[4], 1u);

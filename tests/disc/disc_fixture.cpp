@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 #include "disc/disc.h"
+#include "tests/host_files.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -76,63 +77,13 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 std::string read_text(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string s;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
-    fclose(f);
-    return s;
+    bool read;
+    const std::string text = host_file_text(path, &read);
+    return read ? text : "<missing>";
 }
 
 uint8_t* user_data(std::vector<uint8_t>& image, uint32_t lsn) {
     return image.data() + (size_t)lsn * MKDISC_SECTOR_SIZE + 24;
-}
-
-void put_be32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
-
-log_capture::log_capture() : file(tmpfile()), saved(log_file) { log_file = file; }
-
-log_capture::~log_capture() {
-    log_file = saved;
-    if (file) fclose(file);
-}
-
-std::vector<std::string> log_capture::lines() const {
-    std::vector<std::string> out;
-    if (!file) return out;
-    fflush(file);
-    long end = ftell(file);
-    rewind(file);
-    std::string s(end > 0 ? (size_t)end : 0, '\0');
-    if (!s.empty() && fread(&s[0], 1, s.size(), file) != s.size()) s.clear();
-    fseek(file, 0, SEEK_END);
-    size_t from = 0;
-    while (from < s.size()) {
-        size_t nl = s.find('\n', from);
-        if (nl == std::string::npos) nl = s.size();
-        out.push_back(s.substr(from, nl - from));
-        from = nl + 1;
-    }
-    return out;
-}
-
-size_t log_capture::count(const std::string& prefix) const {
-    size_t n = 0;
-    for (const std::string& l : lines()) n += l.rfind(prefix, 0) == 0;
-    return n;
-}
-
-bool log_capture::has(const std::string& line) const {
-    for (const std::string& l : lines())
-        if (l == line) return true;
-    return false;
 }
 
 std::string numbered(const char* prefix, int n) {

@@ -1,5 +1,5 @@
 // Helpers for the disc tests: a fresh folder per test, images written with
-// the builder, whole-file reads and writes, and the log lines a test causes.
+// the builder, and whole-file reads and writes.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "tools/mkdisc/mkdisc.h"
 
 // A new empty folder, removed with everything in it at the end.
@@ -33,16 +34,3 @@ std::string numbered(const char* prefix, int n);
 
 // User data of a sector in a raw image.
 uint8_t* user_data(std::vector<uint8_t>& image, uint32_t lsn);
-void put_be32(uint8_t* p, uint32_t v);
-
-// Sends the log to a file of its own while it lives.
-struct log_capture {
-    FILE* file;
-    FILE* saved;
-    log_capture();
-    ~log_capture();
-    std::vector<std::string> lines() const;
-    // Lines that begin with prefix.
-    size_t count(const std::string& prefix) const;
-    bool has(const std::string& line) const;
-};

@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(DiscImage, RefusesWhatIsNoCdiDisc) {
 TEST_F(DiscImage, RootOfSizeZeroGivesAnEmptyTable) {
     mkdisc_image image = game_image();
     std::vector<uint8_t> bytes = mkdisc_build(image);
-    put_be32(user_data(bytes, image.entries[MKDISC_ROOT].lsn) + 14, 0);
+    bytes_put_be32(user_data(bytes, image.entries[MKDISC_ROOT].lsn) + 14, 0);
     write_bytes(path, bytes);
     EXPECT_EQ(disc_open_image(path.c_str()), 0);
     EXPECT_EQ(disc_file_count(), 0);

@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ std::vector<uint8_t> make_record(uint32_t n, uint32_t length, uint16_t attribute
     uint32_t u = 33 + n + ((33 + n) & 1);
     std::vector<uint8_t> r(std::max(length, u + 10), 0);
     r[0] = (uint8_t)length;
-    put_be32(&r[6], lsn);
-    put_be32(&r[14], size);
+    bytes_put_be32(&r[6], lsn);
+    bytes_put_be32(&r[14], size);
     r[32] = (uint8_t)n;
     std::string name = name_bytes(n);
     memcpy(&r[33], name.data(), n);
@@ -127,14 +128,14 @@ protected:
 TEST_F(DiscBadImage, LabelOrPathTablePointingOutsideTheImage) {
     mkdisc_image image = game_image();
     std::vector<uint8_t> bytes = mkdisc_build(image);
-    put_be32(user_data(bytes, 16) + 148, 0xFFFFFF);
+    bytes_put_be32(user_data(bytes, 16) + 148, 0xFFFFFF);
     write_bytes(path, bytes);
     EXPECT_EQ(disc_open_image(path.c_str()), 0);
     EXPECT_EQ(disc_file_count(), 0);
     EXPECT_TRUE(logged("path table at lsn 16777215 lies beyond the end of the image"));
 
     bytes = mkdisc_build(image);
-    put_be32(user_data(bytes, image.path_table_lsn) + 2, 0xFFFFFFF0);
+    bytes_put_be32(user_data(bytes, image.path_table_lsn) + 2, 0xFFFFFFF0);
     write_bytes(path, bytes);
     EXPECT_EQ(disc_open_image(path.c_str()), 0);
     EXPECT_EQ(disc_file_count(), 0);

@@ -10,6 +10,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "tests/core/param_name.h"
-#include "tests/disc/disc_fixture.h"
 #include "tests/fmv/fmv_test_support.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -17,21 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "tests/host_files.h"
+
 namespace {
 
 constexpr int FRAME_W = 768, FRAME_H = 240, WIN_X = 200, WIN_LINE = 40;
 constexpr double MIN_PICTURE_PSNR = 30.0, MIN_SOUND_SNR = 30.0;
-
-std::vector<unsigned char> read_file(const char* path) {
-    std::vector<unsigned char> bytes;
-    FILE* f = fopen(path, "rb");
-    if (!f) return bytes;
-    for (int c; (c = fgetc(f)) != EOF;) bytes.push_back((unsigned char)c);
-    fclose(f);
-    return bytes;
-}
-
-unsigned le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (unsigned)p[3] << 24; }
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 int expand(int v) { return clamp((clamp(v, 0, 255) - 16) * 255 / 219, 0, 255); }
@@ -51,10 +43,10 @@ struct frame {
 };
 
 bool read_bmp(const char* path, frame& out) {
-    const std::vector<unsigned char> b = read_file(path);
+    const std::vector<unsigned char> b = host_file_read(path);
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    const unsigned offset = le32(&b[10]);
-    const int w = (int)le32(&b[18]), h = (int)le32(&b[22]);
+    const unsigned offset = bytes_get_le32(&b[10]);
+    const int w = (int)bytes_get_le32(&b[18]), h = (int)bytes_get_le32(&b[22]);
     const int bpp = b[28] | b[29] << 8;
     if (w != FRAME_W || (h != FRAME_H && h != -FRAME_H) || bpp != 32 ||
         offset + (size_t)FRAME_W * FRAME_H * 4 > b.size())
@@ -64,7 +56,7 @@ bool read_bmp(const char* path, frame& out) {
     for (int y = 0; y < FRAME_H; y++) {
         const int row = h < 0 ? y : FRAME_H - 1 - y;
         for (int x = 0; x < FRAME_W; x++)
-            out.px[(size_t)y * FRAME_W + x] = le32(&b[offset + ((size_t)row * FRAME_W + x) * 4]) & 0xFFFFFF;
+            out.px[(size_t)y * FRAME_W + x] = bytes_get_le32(&b[offset + ((size_t)row * FRAME_W + x) * 4]) & 0xFFFFFF;
     }
     return true;
 }
@@ -82,7 +74,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int w = atoi(argv[2]), h = atoi(argv[3]);
-    const std::vector<unsigned char> yuv = read_file(argv[1]);
+    const std::vector<unsigned char> yuv = host_file_read(argv[1]);
     const size_t picture_bytes = (size_t)w * h * 3 / 2;
     if (w <= 0 || h <= 0 || WIN_X + 2 * w > FRAME_W || WIN_LINE + h > FRAME_H || yuv.size() < picture_bytes) {
         fprintf(stderr, "fmv_disc_check: no reference pictures of %dx%d in %s\n", w, h, argv[1]);
@@ -159,10 +151,10 @@ int main(int argc, char** argv) {
 
     // The sound: the capture's data chunk against the reference at the
     // delay where they agree best.
-    const std::vector<unsigned char> wav = read_file(argv[5]), pcm = read_file(argv[4]);
+    const std::vector<unsigned char> wav = host_file_read(argv[5]), pcm = host_file_read(argv[4]);
     size_t data = 12, data_size = 0;
     while (data + 8 <= wav.size()) {
-        const unsigned n = le32(&wav[data + 4]);
+        const unsigned n = bytes_get_le32(&wav[data + 4]);
         if (!memcmp(&wav[data], "data", 4)) {
             data_size = n;
             data += 8;

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "tests/core/param_name.h"
-#include "tests/disc/disc_fixture.h"
 #include "tests/fmv/fmv_test_support.h"
+#include "tests/log_capture.h"
 
 namespace {
 

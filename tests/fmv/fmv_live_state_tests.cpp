@@ -12,6 +12,7 @@
 #include "tests/core/param_name.h"
 #include "tests/disc/disc_fixture.h"
 #include "tests/fmv/fmv_test_support.h"
+#include "tests/log_capture.h"
 #include "tests/state/chunk_bytes.h"
 
 namespace {
@@ -197,9 +198,9 @@ TEST_P(fmv_large_play, loads_back_and_goes_on_as_the_play_does) {
     const bytes picture_a = picture();
 
     m68k.insn_count = clock;
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     ASSERT_EQ(chunk_load(state, fmv_sync_state), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_TRUE(chunk_save(fmv_sync_state) == state);
     std::vector<int> heard_b;
     play(20, &heard_b);

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "tests/core/param_name.h"
-#include "tests/disc/disc_fixture.h"
 #include "tests/fmv/fmv_test_support.h"
+#include "tests/log_capture.h"
 #include "tests/state/chunk_bytes.h"
 
 namespace {

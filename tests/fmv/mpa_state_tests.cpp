@@ -12,7 +12,7 @@
 #include "state/state.h"
 #include "tests/core/param_name.h"
 #include "tests/fmv/mpa_test_support.h"
-#include "tests/log_stand_in.h"
+#include "tests/log_capture.h"
 #include "tests/state/chunk_bytes.h"
 
 namespace {
@@ -188,9 +188,9 @@ TEST_P(mpa_state_long_play, loads_and_goes_on_the_same) {
     const std::vector<u8> saved = save(d);
     bit_buffer* bits2 = copy_of(bits);
     mpa_decoder* loaded = nullptr;
-    log_stand_in_lines.clear();
+    log_capture log;
     ASSERT_EQ(load(saved, &loaded, bits2), 0);
-    EXPECT_TRUE(log_stand_in_lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(save(loaded), saved);
     ASSERT_NO_FATAL_FAILURE(expect_frames_alike(d, loaded, 2, 8));
@@ -254,12 +254,12 @@ TEST_P(mpa_state_damage, is_refused_with_the_streams_error) {
     mpa_destroy(check);
 
     GetParam().damage(saved);
-    log_stand_in_lines.clear();
+    log_capture log;
     mpa_decoder* loaded = mpa_create(bitbuf_create(16), 1);
     EXPECT_EQ(load(saved, &loaded, bits), 1);
     EXPECT_EQ(loaded, nullptr) << "no decoder is left in the slot";
     if (saved.size() == SAVED_SIZE) {
-        EXPECT_EQ(log_stand_in_lines.size(), 1u) << "one line names the field";
+        EXPECT_EQ(log.lines().size(), 1u) << "one line names the field";
     }
     mpa_destroy(d);
 }

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/fnv1a.h"
 #include "fmv/mpv.h"
 #include "state/state.h"
 
@@ -61,12 +62,6 @@ constexpr int SMALL_MAX_MACROBLOCKS = 99;
 state_stream saved;
 std::vector<u8> fed;
 
-// A sum over the bytes (FNV-1a), for picking inputs the same way each time.
-u32 sum_of(const u8* data, size_t size) {
-    u32 h = 2166136261u;
-    for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 16777619u;
-    return h;
-}
 
 void round_trip(mpv_decoder** d, bit_buffer* bits) {
     state_stream_reset(&saved, 0, 0);
@@ -114,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* input, size_t input_size) {
     const size_t none = SIZE_MAX;
     const size_t trip_a = (trips & 8) ? none : pieces * (trips & 7) / 8;
     const size_t trip_b = (trips & 0x80) ? none : pieces * (trips >> 4 & 7) / 8;
-    const bool sampled_in = (sum_of(data, size) & 3) == 0;
+    const bool sampled_in = (fnv1a(data, size) & 3) == 0;
     bit_buffer* bits = bitbuf_create(4096);
     mpv_decoder* d = mpv_create(bits, 0);
     size_t k = 0;

@@ -13,6 +13,8 @@
 #include "host/window.h"
 #include "state/end_field.h"
 #include "tests/core/param_name.h"
+#include "tests/host/saves_folder.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -21,12 +23,7 @@ std::string settings_file() { return std::string(saves_dir) + "/" + host_build.s
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("settings_" + std::string(host_build.hd ? "hd_" : "std_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
+        host_test_saves_folder("settings");
         aspect_mode = 0;
         filter_mode = host_build.default_filter;
         fullscreen_setting = 0;
@@ -38,12 +35,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(saves_dir); }
     void write(const std::string& text) { std::ofstream(settings_file()) << text; }
-    std::string read() {
-        std::ifstream in(settings_file());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read() { return host_file_text(settings_file()); }
 };
 
 struct line_case {

@@ -15,6 +15,8 @@
 #include "render/render.h"
 #include "state/end_field.h"
 #include "tests/core/param_name.h"
+#include "tests/host/saves_folder.h"
+#include "tests/host_files.h"
 
 // The actions the keys request, in order; stands in for the real ones.
 static std::vector<int> requested_actions;
@@ -27,12 +29,7 @@ const char* const SETTINGS_ABSENT = "";
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("window_" + std::string(host_build.hd ? "hd_" : "std_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
+        host_test_saves_folder("window");
         headless = 0;
         aspect_mode = 0;
         filter_mode = host_build.default_filter;
@@ -45,12 +42,7 @@ protected:
         requested_actions.clear();
     }
     void TearDown() override { std::filesystem::remove_all(saves_dir); }
-    std::string settings() {
-        std::ifstream in(std::string(saves_dir) + "/" + host_build.settings_file);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string settings() { return host_file_text(std::string(saves_dir) + "/" + host_build.settings_file); }
     std::string expected_settings(int aspect, int filter, int fullscreen) {
         char text[128];
         snprintf(text, sizeof text, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=1\nsmooth=%d\n", aspect, filter,

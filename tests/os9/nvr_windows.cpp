@@ -11,6 +11,7 @@
 
 #include "core/core.h"
 #include "os9/os9.h"
+#include "tests/host_files.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ void check(bool ok, const char* what) {
         fprintf(stderr, "FAILED: %s\n", what);
         failures++;
     }
-}
-
-std::string host_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void put(int index, const char* text) {
@@ -47,11 +41,11 @@ int main() {
     snprintf(saves_dir, sizeof saves_dir, "%s", saves.string().c_str());
 
     os9_init();
-    check(host_file(saves / "nvr_csd").size() == 144, "the csd host file is written");
+    check(host_file_text((saves / "nvr_csd").string()).size() == 144, "the csd host file is written");
     int save = nvr_create("Save");
     put(save, "first contents");
     put(save, "second");
-    check(host_file(saves / "nvr_save") == "second", "a rewrite replaces the host file");
+    check(host_file_text((saves / "nvr_save").string()) == "second", "a rewrite replaces the host file");
     for (const char* name : {"a\\b", "c:d"}) put(nvr_create(name), "memory only");
 
     os9_init();
@@ -75,7 +69,7 @@ int main() {
     check(scores >= 0, "the capitalised host file is loaded");
     if (scores >= 0) nvr_write_bytes(scores, 0, reinterpret_cast<const u8*>("new"), 3);
     os9_nvr_replace_host_files();
-    check(host_file(saves / "nvr_scores") == "new", "the replacement rewrites the capitalised host file");
+    check(host_file_text((saves / "nvr_scores").string()) == "new", "the replacement rewrites the capitalised host file");
     check(!std::filesystem::exists(saves / "nvr_gone"), "the replacement removes a file of no slot");
     entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(saves)) {

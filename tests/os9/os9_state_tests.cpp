@@ -55,10 +55,6 @@ u64 get(const std::vector<u8>& bytes, size_t offset, size_t size) {
     return value;
 }
 
-void put32(std::vector<u8>& bytes, size_t offset, u32 value) {
-    for (size_t i = 0; i < 4; i++) bytes.at(offset + i) = (u8)(value >> (8 * i));
-}
-
 // Where the fields lie in a chunk with n free blocks.
 struct chunk_layout {
     size_t n;
@@ -342,7 +338,7 @@ TEST_F(os9_state_test, CurrentProcessIndexAboveThreeMeansSlotZero) {
     std::vector<u8> bytes = capture();
     chunk_layout at{free_blocks().size()};
     for (const auto& c : cases) {
-        put32(bytes, at.current(), c.index);
+        chunk_put_word(bytes, at.current(), c.index);
         os9_current_process = &os9_processes[2];
         EXPECT_EQ(load(bytes), 0) << c.index;
         EXPECT_EQ(os9_current_process, &os9_processes[c.slot]) << c.index;
@@ -393,9 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
         state_case{"free blocks out of order", [] { set_free_list({{0x200000, 16}, {0x180000, 16}}); }, nullptr},
         state_case{"free blocks overlapping", [] { set_free_list({{0x180000, 32}, {0x180010, 32}}); }, nullptr},
         state_case{"free-block count beyond the chunk", no_change,
-                   [](std::vector<u8>& b, const chunk_layout&) { put32(b, 0, 900000); }},
+                   [](std::vector<u8>& b, const chunk_layout&) { chunk_put_word(b, 0, 900000); }},
         state_case{"free-block count 2^32 - 1", no_change,
-                   [](std::vector<u8>& b, const chunk_layout&) { put32(b, 0, 0xFFFFFFFF); }},
+                   [](std::vector<u8>& b, const chunk_layout&) { chunk_put_word(b, 0, 0xFFFFFFFF); }},
         // the clock and the schedule
         state_case{"clock before 0",
                    [] {
@@ -470,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         state_case{"NVR length past the chunk's end", no_change,
                    [](std::vector<u8>& b, const chunk_layout& at) {
-                       put32(b, nvr_length_offsets(b, at).back(), NVR_MAX_FILE_SIZE);
+                       chunk_put_word(b, nvr_length_offsets(b, at).back(), NVR_MAX_FILE_SIZE);
                    }}),
     [](const auto& info) { return param_name(info.param.description); });
 
@@ -569,20 +565,13 @@ TEST_F(os9_state_test, EveryCutOfTheChunkFailsTheLoad) {
     os9_mem_free(a, 0x100);
     put_nvr("save", "12345");
     std::vector<u8> bytes = capture();
-    state_stream stream{};
-    stream.data = bytes.data();
     for (size_t cut = 0; cut < bytes.size(); cut++) {
-        stream.size = stream.capacity = cut;
-        state_stream_reset(&stream, 1, 0);
-        os9_sync_state(&stream);
-        ASSERT_EQ(stream.error, 1) << cut << " of " << bytes.size() << " bytes";
+        ASSERT_EQ(load(std::vector<u8>(bytes.begin(), bytes.begin() + (long)cut)), 1)
+            << cut << " of " << bytes.size() << " bytes";
         ASSERT_EQ(os9_current_process, nullptr) << cut;
         ASSERT_EQ(files_in_use(), 0) << cut;
     }
-    stream.size = stream.capacity = bytes.size();
-    state_stream_reset(&stream, 1, 0);
-    os9_sync_state(&stream);
-    EXPECT_EQ(stream.error, 0);
+    EXPECT_EQ(load(bytes), 0);
     EXPECT_EQ(capture(), bytes);
 }
 
@@ -695,25 +684,13 @@ void record_exit(u32 status) {
     frame_ready = 1;
 }
 
-std::vector<u8> snapshot() {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    cpu_sync_state(&stream);
-    os9_sync_state(&stream);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
+// The registers and the kernel, as a run-ahead snapshot holds them.
+void sync_cpu_and_kernel(state_stream* s) {
+    cpu_sync_state(s);
+    os9_sync_state(s);
 }
-
-i32 restore(std::vector<u8> bytes) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = stream.capacity = bytes.size();
-    state_stream_reset(&stream, 1, 0);
-    cpu_sync_state(&stream);
-    os9_sync_state(&stream);
-    return stream.error;
-}
+std::vector<u8> snapshot() { return chunk_save(sync_cpu_and_kernel); }
+i32 restore(std::vector<u8> bytes) { return chunk_load(std::move(bytes), sync_cpu_and_kernel); }
 
 TEST_F(os9_state_test, ExitWhileRunningAheadAbortsAndHappensInTheRealRun) {
     const u8 program[] = {0x72, 0x03, 0x4E, 0x40, 0x00, 0x06};  // moveq #3,d1; F$Exit

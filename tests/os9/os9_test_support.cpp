@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disc/disc.h"
+#include "tests/host_files.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 int machine_count = 0;
 
 // Every file a test makes lies in the build folder's work folder, named
-// after the test: "<suite>.<test>@<pid>_<n>", its log beside it.
+// after the test: "<suite>.<test>@<pid>_<n>".
 std::filesystem::path work_folder() { return GH_OS9_TEST_WORK_DIR; }
 
 std::string test_prefix() {
@@ -53,9 +54,7 @@ void os9_test::SetUp() {
     std::filesystem::remove_all(saves);
     std::filesystem::create_directories(saves);
     snprintf(saves_dir, sizeof saves_dir, "%s", saves.string().c_str());
-    log_path = work_folder() / (leaf + ".log");
-    log_file = fopen(log_path.string().c_str(), "w+");
-    ASSERT_NE(log_file, nullptr) << leaf;
+    captured_log = std::make_unique<log_capture>();
 
     disc_close_image();
     os9_init();
@@ -63,8 +62,7 @@ void os9_test::SetUp() {
 
 void os9_test::TearDown() {
     disc_close_image();
-    if (log_file) fclose(log_file);
-    log_file = nullptr;
+    captured_log.reset();
     // The children of death tests end without a tear-down and leave their
     // folders (with a 16 MiB memory dump) behind; they have ended by now, so
     // everything under this test's name goes.
@@ -81,13 +79,7 @@ u32 os9_test::put_text(u32 address, const std::string& text) {
     return address;
 }
 
-std::string os9_test::log_text() {
-    fflush(log_file);
-    std::ifstream in(log_path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string os9_test::log_text() { return captured_log->text(); }
 
 int os9_test::log_count(const std::string& text) {
     std::string all = log_text();
@@ -112,12 +104,7 @@ void os9_test::open_disc(const std::vector<std::pair<std::string, std::vector<u8
 }
 
 std::string os9_test::saves_file(const std::string& name, bool* exists) {
-    std::ifstream in(saves / name, std::ios::binary);
-    if (exists) *exists = (bool)in;
-    if (!in) return "";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return host_file_text((saves / name).string(), exists);
 }
 
 void os9_test::write_saves_file(const std::string& name, const std::string& bytes) {

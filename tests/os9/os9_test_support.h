@@ -1,16 +1,18 @@
 // The machine the kernel's tests run on: zeroed 68000 memory, a fresh
-// saves folder, the log captured in a file, the kernel booted, and helpers
+// saves folder, the log captured, the kernel booted, and helpers
 // to make system calls, modules and disc images.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/core.h"
 #include "os9/os9.h"
+#include "tests/log_capture.h"
 #include "tools/mkmodule/mkmodule.h"
 
 // Where the tests' system calls return to.
@@ -37,7 +39,7 @@ protected:
     void write_saves_file(const std::string& name, const std::string& bytes);
 
     std::filesystem::path saves;
-    std::filesystem::path log_path;
+    std::unique_ptr<log_capture> captured_log;
 };
 
 // A module with the usual sizes and code bytes that are never run.

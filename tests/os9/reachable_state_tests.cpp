@@ -17,6 +17,7 @@
 #include "tests/core/param_name.h"
 #include "tests/os9/fake_drivers.h"
 #include "tests/os9/os9_test_support.h"
+#include "tests/state/chunk_bytes.h"
 
 namespace {
 
@@ -39,23 +40,8 @@ void sync_machine(state_stream* s) {
     os9_sync_state(s);
 }
 
-std::vector<u8> capture() {
-    state_stream stream{};
-    state_stream_reset(&stream, 0, 0);
-    sync_machine(&stream);
-    std::vector<u8> bytes(stream.data, stream.data + stream.size);
-    free(stream.data);
-    return bytes;
-}
-
-i32 load(std::vector<u8> bytes) {
-    state_stream stream{};
-    stream.data = bytes.data();
-    stream.size = stream.capacity = bytes.size();
-    state_stream_reset(&stream, 1, 0);
-    sync_machine(&stream);
-    return stream.error;
-}
+std::vector<u8> capture() { return chunk_save(sync_machine); }
+i32 load(std::vector<u8> bytes) { return chunk_load(std::move(bytes), sync_machine); }
 
 // The calls of one case, made on the fixture.
 class reachable_state_test;

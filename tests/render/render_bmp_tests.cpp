@@ -6,23 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "render/render_layout.h"
+#include "tests/host_files.h"
 
 namespace {
-
-u32 get32(const u8* p) { return p[0] | p[1] << 8 | p[2] << 16 | (u32)p[3] << 24; }
-u32 get16(const u8* p) { return p[0] | p[1] << 8; }
-
-std::vector<u8> read_file(const std::string& path) {
-    std::vector<u8> data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return data;
-    u8 chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-    fclose(f);
-    return data;
-}
 
 std::string temp_path(const char* name) { return testing::TempDir() + name; }
 
@@ -31,14 +19,14 @@ TEST(RenderBmp, HeaderOfATopDownBitmap) {
     ASSERT_TRUE(render_bmp_header(h, 768, 480));
     EXPECT_EQ(h[0], 'B');
     EXPECT_EQ(h[1], 'M');
-    EXPECT_EQ(get32(h + 2), 768u * 480 * 4 + 54);
-    EXPECT_EQ(get32(h + 6), 0u);
-    EXPECT_EQ(get32(h + 10), 54u);
-    EXPECT_EQ(get32(h + 14), 40u);
-    EXPECT_EQ(get32(h + 18), 768u);
-    EXPECT_EQ((int32_t)get32(h + 22), -480);  // top row first
-    EXPECT_EQ(get16(h + 26), 1u);
-    EXPECT_EQ(get16(h + 28), 32u);
+    EXPECT_EQ(bytes_get_le32(h + 2), 768u * 480 * 4 + 54);
+    EXPECT_EQ(bytes_get_le32(h + 6), 0u);
+    EXPECT_EQ(bytes_get_le32(h + 10), 54u);
+    EXPECT_EQ(bytes_get_le32(h + 14), 40u);
+    EXPECT_EQ(bytes_get_le32(h + 18), 768u);
+    EXPECT_EQ((int32_t)bytes_get_le32(h + 22), -480);  // top row first
+    EXPECT_EQ(bytes_get_le16(h + 26), 1u);
+    EXPECT_EQ(bytes_get_le16(h + 28), 32u);
     for (size_t i = 30; i < RENDER_BMP_HEADER_SIZE; i++) EXPECT_EQ(h[i], 0) << "byte " << i;
 }
 
@@ -50,9 +38,9 @@ TEST(RenderBmp, RowsWithoutTheirPitchGap) {
         for (u32 i = 0; i < w * 4; i++) rows[y * pitch + i] = (u8)(y * 16 + i);
     const std::string path = temp_path("render_bmp_rows.bmp");
     ASSERT_EQ(render_bmp_write(path.c_str(), rows.data(), w, h, pitch), 0);
-    const std::vector<u8> file = read_file(path);
+    const std::vector<u8> file = host_file_read(path);
     ASSERT_EQ(file.size(), 54u + w * h * 4);
-    EXPECT_EQ(get32(&file[2]), (u32)file.size());
+    EXPECT_EQ(bytes_get_le32(&file[2]), (u32)file.size());
     for (u32 y = 0; y < h; y++)
         for (u32 i = 0; i < w * 4; i++) EXPECT_EQ(file[54 + y * w * 4 + i], (u8)(y * 16 + i)) << y << "," << i;
     remove(path.c_str());
@@ -75,7 +63,7 @@ TEST(RenderBmp, RefusesSizesThatDoNotFitAndWritesNothing) {
     for (const auto& c : cases) {
         remove(path.c_str());
         EXPECT_EQ(render_bmp_write(path.c_str(), rows.data(), c.w, c.h, c.pitch), -1) << c.what;
-        EXPECT_TRUE(read_file(path).empty()) << c.what;
+        EXPECT_TRUE(host_file_read(path).empty()) << c.what;
     }
     u8 h[RENDER_BMP_HEADER_SIZE];
     EXPECT_FALSE(render_bmp_header(h, 40000, 30000));

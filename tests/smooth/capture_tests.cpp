@@ -130,7 +130,7 @@ TEST_P(CaptureMachineTest, LeavesRegistersFlagsAndClockAsTheyWere) {
     m68k.insn_count = c.clock;
     m68k.insn_deadline = c.deadline;
     m68k.event_pending = c.event_pending;
-    m68k.pc = 0x109948;
+    m68k.pc = TITLE_HOOK_SPRITE_DRAW_1;
     const m68k_state before = m68k;
 
     smooth_hook(TITLE_HOOK_SPRITE_DRAW_2);

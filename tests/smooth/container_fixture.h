@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/state.h"
@@ -21,12 +22,10 @@ struct state_chunk_bytes {
     std::vector<u8> payload;
 };
 
-inline u32 state_get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-
 inline std::vector<state_chunk_bytes> state_chunks_of(const std::vector<u8>& s) {
     std::vector<state_chunk_bytes> chunks;
     for (size_t at = 12; at + 8 <= s.size();) {
-        const u32 length = state_get32(&s[at + 4]);
+        const u32 length = bytes_get_le32(&s[at + 4]);
         chunks.push_back({std::string(s.begin() + (long)at, s.begin() + (long)at + 4),
                           std::vector<u8>(s.begin() + (long)at + 8, s.begin() + (long)(at + 8 + length))});
         at += 8 + length;

@@ -17,6 +17,7 @@
 #include "state/state.h"
 #include "tests/core/kernel_double.h"
 #include "tests/core/param_name.h"
+#include "tests/log_capture.h"
 #include "tests/smooth/smooth_test_support.h"
 #include "tests/state/chunk_bytes.h"
 #include "translated/fixture/fixture_translation.h"
@@ -305,9 +306,9 @@ TEST_P(MotionCaptureStateTest, LoadsBackAsTheCaptureLeftIt) {
     const i32 latest = motion_latest, latest_valid = motion_records[motion_latest].valid;
     const std::vector<u8> bytes = save();
     motion_records_reset();
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     ASSERT_EQ(load(bytes), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(motion_latest, latest);
     EXPECT_EQ(motion_records[motion_latest].valid, latest_valid);
     EXPECT_EQ(motion_records[motion_rec].plane, c.recording_plane);

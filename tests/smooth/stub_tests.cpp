@@ -21,7 +21,9 @@ TEST(SmoothStubs, TheSwitchesChangeNothing) {
     EXPECT_EQ(smooth_on, on);
     EXPECT_EQ(smooth_enabled(), 0);
     EXPECT_STREQ(smooth_state_name(), "OFF");
-    for (u32 address : {0x1096A6u, 0x109948u, 0x109B40u, 0x10EF38u, 0x106516u}) smooth_hook(address);
+    for (u32 address : {TITLE_HOOK_SPRITES, TITLE_HOOK_SPRITE_DRAW_1, TITLE_HOOK_SPRITE_DRAW_2, TITLE_HOOK_SHADOW_DRAW,
+                        TITLE_HOOK_FLIP})
+        smooth_hook(address);
     EXPECT_EQ(video_field_hook, nullptr);
     EXPECT_EQ(video_line_hook, nullptr);
     EXPECT_EQ(plane_window_data, nullptr);

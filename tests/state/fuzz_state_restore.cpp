@@ -32,6 +32,7 @@
 #include <random>
 #include <vector>
 
+#include "base/bytes.h"
 #include "core/core.h"
 #include "host/input.h"
 #include "os9/os9.h"
@@ -80,11 +81,6 @@ void print_counts() {
 [[noreturn]] void broken(const char* rule) {
     fprintf(stderr, "fuzz_state_restore: %s\n", rule);
     abort();
-}
-
-u32 get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-void put32(u8* p, u32 v) {
-    for (int i = 0; i < 4; i++) p[i] = (u8)(v >> (8 * i));
 }
 
 bool same_bytes(const state_stream& a, const state_stream& b) {
@@ -195,7 +191,7 @@ std::vector<region> regions_of(const uint8_t* data, size_t size) {
     if (size < HEADER_SIZE) return out;
     out.push_back({0, HEADER_SIZE, 0, false});
     for (size_t at = HEADER_SIZE, chunks = 0; at + CHUNK_HEADER_SIZE <= size && chunks < MAX_CHUNKS; chunks++) {
-        const u64 length = get32(data + at + 4);
+        const u64 length = bytes_get_le32(data + at + 4);
         if (at + CHUNK_HEADER_SIZE + length > size) break;
         out.push_back({at, CHUNK_HEADER_SIZE, 0, false});
         out.push_back({at + CHUNK_HEADER_SIZE, (size_t)length, at + 4, memcmp(data + at, "RAM ", 4) == 0});
@@ -228,7 +224,7 @@ size_t mutate_region(uint8_t* data, size_t size, size_t max_size, const region& 
         memcpy(data + r.at, bytes.data(), n);
     }
     if (r.memory && n != r.length) memmove(data + r.at + n, data + r.at + r.length, tail);
-    if (r.length_field && fix_length) put32(data + r.length_field, (u32)n);
+    if (r.length_field && fix_length) bytes_put_le32(data + r.length_field, (u32)n);
     return size - r.length + n;
 }
 

@@ -30,10 +30,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "base/bytes.h"
 
-using u8 = std::uint8_t;
-using u32 = std::uint32_t;
+namespace {
 
 constexpr int WIDTH = 768;
 constexpr int HEIGHT = 240;
@@ -75,8 +74,6 @@ u32 darkened(u32 p) { return (p >> 2) & 0x3F3F3F; }
 
 using frame = std::vector<u32>;
 
-u32 le32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-
 // A 768 x 240 dump of 32-bit pixels, top row first; false with a reason
 // when the file is missing or is not such a dump.
 bool read_dump(const std::string& path, frame& out, std::string& why) {
@@ -93,13 +90,14 @@ bool read_dump(const std::string& path, frame& out, std::string& why) {
         why = "is too short";
         return false;
     }
-    if (header[0] != 'B' || header[1] != 'M' || le32(header + 10) != BMP_HEADER_SIZE || le32(header + 18) != WIDTH ||
-        le32(header + 22) != (u32)-HEIGHT || (header[28] | header[29] << 8) != 32) {
+    if (header[0] != 'B' || header[1] != 'M' || bytes_get_le32(header + 10) != BMP_HEADER_SIZE ||
+        bytes_get_le32(header + 18) != WIDTH || bytes_get_le32(header + 22) != (u32)-HEIGHT ||
+        (header[28] | header[29] << 8) != 32) {
         why = "is not a 768 x 240 top-down 32-bit dump";
         return false;
     }
     out.resize((size_t)WIDTH * HEIGHT);
-    for (size_t i = 0; i < out.size(); i++) out[i] = le32(&bytes[4 * i]);
+    for (size_t i = 0; i < out.size(); i++) out[i] = bytes_get_le32(&bytes[4 * i]);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "state/osd.h"
 #include "tests/core/param_name.h"
+#include "tests/log_capture.h"
 #include "video/video.h"
 
 // The option the drawing reads (the program's is in gh_host).
@@ -215,9 +216,9 @@ TEST_F(OsdTest, TheFontHoldsItsCharactersInOrder) {
 // ---- the message and its countdown ----
 
 TEST_F(OsdTest, AMessageIsCutTo95CharactersAndLoggedAsItShows) {
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     osd_message("%s %d", std::string(200, 'A').c_str(), 5);
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = capture.text();
     EXPECT_EQ(std::string(osd_text), std::string(95, 'A'));
     EXPECT_EQ(log, std::string(95, 'A') + "\n");
     EXPECT_EQ(osd_timer, OSD_FIELDS);

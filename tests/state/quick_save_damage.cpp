@@ -14,24 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_files.h"
+#include "tests/state/chunk_bytes.h"
+
 namespace {
 
 using bytes = std::vector<unsigned char>;
 
-unsigned get32(const bytes& b, size_t at) {
-    return (unsigned)b[at] | (unsigned)b[at + 1] << 8 | (unsigned)b[at + 2] << 16 | (unsigned)b[at + 3] << 24;
-}
-void put32(bytes& b, size_t at, unsigned v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (unsigned char)(v >> (8 * i));
-}
 
-bool read_all(const char* path, bytes* out) {
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    unsigned char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) out->insert(out->end(), buffer, buffer + n);
-    return fclose(f) == 0;
-}
 
 bool write_all(const char* path, const bytes& b) {
     FILE* f = fopen(path, "wb");
@@ -54,8 +44,9 @@ int main(int argc, char** argv) {
     }
     const std::string kind = argv[1];
     const char* path = argv[2];
-    bytes s;
-    if (!read_all(path, &s)) return fail("cannot read", path);
+    bool read;
+    bytes s = host_file_read(path, &read);
+    if (!read) return fail("cannot read", path);
     if (s.size() < 12 || memcmp(s.data(), "GRHT", 4) != 0) return fail("not a state", path);
     if (kind == "empty") {
         s.clear();
@@ -65,20 +56,20 @@ int main(int argc, char** argv) {
     } else if (kind == "truncated") {
         s.resize(s.size() / 2);
     } else if (kind == "not_full") {
-        put32(s, 8, 0);
+        chunk_put_word(s, 8, 0);
     } else if (kind.compare(0, 4, "ram_") == 0) {
         size_t at = 12;
-        while (at + 8 <= s.size() && memcmp(&s[at], "RAM ", 4) != 0) at += 8 + get32(s, at + 4);
+        while (at + 8 <= s.size() && memcmp(&s[at], "RAM ", 4) != 0) at += 8 + chunk_word(s, at + 4);
         if (at + 12 > s.size()) return fail("no \"RAM \" chunk", path);
-        const unsigned n = get32(s, at + 8);
+        const unsigned n = chunk_word(s, at + 8);
         if (kind == "ram_too_large")
-            put32(s, at + 8, 0x1000001);
+            chunk_put_word(s, at + 8, 0x1000001);
         else if (kind == "ram_none")
-            put32(s, at + 8, 0);
+            chunk_put_word(s, at + 8, 0);
         else if (kind == "ram_one")
-            put32(s, at + 8, 1);
+            chunk_put_word(s, at + 8, 1);
         else if (kind == "ram_below_mark" && n > 0)
-            put32(s, at + 8, n - 1);
+            chunk_put_word(s, at + 8, n - 1);
         else
             return fail("unknown kind", argv[1]);
     } else {

@@ -23,7 +23,9 @@
 #include "state/quick_save.h"
 #include "state/state.h"
 #include "tests/core/param_name.h"
+#include "tests/host_files.h"
 #include "tests/os9/os9_test_support.h"
+#include "tests/state/chunk_bytes.h"
 #include "video/video.h"
 
 // The option the message drawing reads (the program's is in gh_host), and
@@ -36,23 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 using bytes = std::vector<u8>;
 
-u32 get32(const bytes& b, size_t at) {
-    return (u32)b[at] | (u32)b[at + 1] << 8 | (u32)b[at + 2] << 16 | (u32)b[at + 3] << 24;
-}
-void put32(bytes& b, size_t at, u32 v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (u8)(v >> (8 * i));
-}
 // The offset of the first chunk with the tag, or 0.
 size_t chunk_at(const bytes& s, const char* tag) {
-    for (size_t at = 12; at + 8 <= s.size(); at += 8 + get32(s, at + 4))
+    for (size_t at = 12; at + 8 <= s.size(); at += 8 + chunk_word(s, at + 4))
         if (memcmp(&s[at], tag, 4) == 0) return at;
     return 0;
 }
 
-bytes read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+bytes read_file(const fs::path& path) { return host_file_read(path.string()); }
 void write_file(const fs::path& path, const bytes& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), (std::streamsize)b.size());
@@ -283,7 +276,7 @@ void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
 
 bytes cut(const bytes& s, size_t n) { return bytes(s.begin(), s.begin() + (long)n); }
 bytes with32(bytes s, size_t at, u32 v) {
-    put32(s, at, v);
+    chunk_put_word(s, at, v);
     return s;
 }
 
@@ -305,7 +298,7 @@ const refusal_case refusal_cases[] = {
     {"ram_below_mark", bad_file::bytes,
      [](const bytes& s) {
          const size_t ram = chunk_at(s, "RAM ");
-         return with32(s, ram + 8, get32(s, ram + 8) - 1);
+         return with32(s, ram + 8, chunk_word(s, ram + 8) - 1);
      },
      true},
     // The registers load from a chunk that holds too little, so the kernel
@@ -314,11 +307,11 @@ const refusal_case refusal_cases[] = {
      [](const bytes& s) {
          bytes out = s;
          const size_t cpu = chunk_at(s, "CPU ");
-         const u32 length = get32(s, cpu + 4);
+         const u32 length = chunk_word(s, cpu + 4);
          // The payload's second half becomes an unknown chunk of its own.
-         put32(out, cpu + 4, length / 2 - 8);
+         chunk_put_word(out, cpu + 4, length / 2 - 8);
          memcpy(&out[cpu + length / 2], "JUNK", 4);
-         put32(out, cpu + length / 2 + 4, length - length / 2);
+         chunk_put_word(out, cpu + length / 2 + 4, length - length / 2);
          return out;
      },
      true},

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/state.h"
@@ -28,7 +29,6 @@ struct chunk {
     bytes payload;
 };
 
-u32 get32(const u8* p) { return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
 void put32(bytes& b, u32 v) {
     for (int i = 0; i < 4; i++) b.push_back((u8)(v >> (8 * i)));
 }
@@ -42,7 +42,7 @@ parsed_state parse(const bytes& s) {
     parsed_state p;
     p.header.assign(s.begin(), s.begin() + 12);
     for (size_t at = 12; at + 8 <= s.size();) {
-        const u32 length = get32(&s[at + 4]);
+        const u32 length = bytes_get_le32(&s[at + 4]);
         p.chunks.push_back({std::string(s.begin() + at, s.begin() + at + 4),
                             bytes(s.begin() + at + 8, s.begin() + at + 8 + length)});
         at += 8 + length;
@@ -114,8 +114,8 @@ TEST_F(StateContainerTest, CaptureRestoreCaptureIsByteIdentical) {
 TEST_F(StateContainerTest, ChunksComeInTableOrderWithTheirLengths) {
     const bytes s = capture(1);
     EXPECT_EQ(std::string(s.begin(), s.begin() + 4), "GRHT");
-    EXPECT_EQ(get32(&s[4]), 1u);
-    EXPECT_EQ(get32(&s[8]), 1u);
+    EXPECT_EQ(bytes_get_le32(&s[4]), 1u);
+    EXPECT_EQ(bytes_get_le32(&s[8]), 1u);
     parsed_state p = parse(s);
     ASSERT_EQ(p.chunks.size(), 8u);
     const char* tags[] = {"CPU ", "OS9 ", "CDFM", "AUD ", "VID ", "FMV ", "MOTN", "RAM "};
@@ -123,7 +123,7 @@ TEST_F(StateContainerTest, ChunksComeInTableOrderWithTheirLengths) {
     EXPECT_EQ(build(p), s);  // every length is what its handler wrote, nothing after RAM
     const chunk& ram = p.chunks[7];
     ASSERT_GE(ram.payload.size(), 4u);
-    EXPECT_EQ(get32(ram.payload.data()), os9_mem_high_water());
+    EXPECT_EQ(bytes_get_le32(ram.payload.data()), os9_mem_high_water());
     EXPECT_EQ(ram.payload.size(), 4u + os9_mem_high_water());
 }
 

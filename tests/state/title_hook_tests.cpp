@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/core.h"
 #include "state/title_hook.h"
 #include "tests/core/param_name.h"
+#include "tests/log_capture.h"
 #include "translated/fixture/fixture_translation.h"
 
 namespace {
@@ -39,18 +41,13 @@ protected:
         ASSERT_EQ(fixture_load_code(), 0);
         memset(&m68k, 0, sizeof m68k);
         m68k.insn_deadline = INT64_MAX;
-        log_file = tmpfile();
-        ASSERT_NE(log_file, nullptr);
+        log.emplace();
         log_level = 1;
         running_ahead = 0;
         use_interpreter = 0;
         hooks_enabled = 1;
         invincible = 0;
         smooth_calls.clear();
-    }
-    void TearDown() override {
-        fclose(log_file);
-        log_file = nullptr;
     }
     // Calls the strength routine as a caller's JSR would, translated or in
     // the interpreter, one instruction at a time until it returns.
@@ -70,14 +67,8 @@ protected:
         m68k.pc = interp_pc;
     }
     static constexpr u32 TABLE = 0x20000, RETURN = 0x30000, STACK = 0x8000;
-    std::string logged() {
-        fflush(log_file);
-        rewind(log_file);
-        std::string text;
-        char line[256];
-        while (fgets(line, sizeof line, log_file)) text += line;
-        return text;
-    }
+    std::string logged() { return log->text(); }
+    std::optional<log_capture> log;  // from the end of the set-up
 };
 
 struct hook_case {

@@ -13,6 +13,7 @@
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
 #include "tests/core/param_name.h"
+#include "tests/log_capture.h"
 #include "tests/video/video_test_support.h"
 #include "video/video.h"
 
@@ -388,9 +389,9 @@ TEST_F(FieldRunTest, TheFieldCallbackRunsOncePerField) {
 // ---- the trace lines and the check value ----
 
 std::string traced_field() {
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     video_field();
-    return ::testing::internal::GetCapturedStderr();
+    return capture.text();
 }
 
 // FNV-1a over every 7th pixel, as an independent model.

@@ -16,6 +16,7 @@
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
 #include "tests/core/param_name.h"
+#include "tests/log_capture.h"
 #include "tests/video/video_test_support.h"
 #include "video/video.h"
 #include "video/video_services.h"
@@ -50,9 +51,9 @@ int dc(u16 fn, i32 d3 = 0, i32 d4 = 0, i32 d5 = 0, i32 d6 = 0, i32 d7 = 0) {
 
 template <class F>
 std::string logged(F call) {
-    ::testing::internal::CaptureStderr();
+    log_capture log;
     call();
-    return ::testing::internal::GetCapturedStderr();
+    return log.text();
 }
 
 void fill_words(u32 address, u32 count, u32 value) {

@@ -16,6 +16,7 @@
 #include "os9/os9_drivers.h"
 #include "state/state.h"
 #include "tests/core/param_name.h"
+#include "tests/log_capture.h"
 #include "tests/state/chunk_bytes.h"
 #include "tests/video/video_test_support.h"
 #include "video/video.h"
@@ -384,9 +385,9 @@ TEST_P(VideoStateReachedTest, LoadsBackToTheSameBytes) {
     GetParam().make();
     const std::vector<u8> saved = save_chunk();
     video_reset();
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     EXPECT_EQ(load_chunk(saved), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.text(), "");
     EXPECT_TRUE(save_chunk() == saved);
     video_field();
 }
@@ -511,9 +512,9 @@ TEST_P(VideoStateDamageTest, ABadValueFailsTheLoadAndNothingBreaks) {
     ASSERT_EQ(bytes.size(), EMPTY_PAYLOAD + MOVED);
     put_word(bytes, c.offset, c.value);
     video_reset();
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     const i32 error = load_chunk(bytes);
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = capture.text();
     EXPECT_EQ(error, c.loads ? 0 : 1);
     EXPECT_EQ(log.find("save state: video") != std::string::npos, !c.loads) << log;
     checked_slots();
@@ -553,9 +554,9 @@ TEST_P(VideoStateOversizeTest, IsRefusedEvenWhenTheStreamHoldsItsWords) {
     std::vector<u8> bytes = save_chunk();
     ASSERT_EQ(load_chunk(bytes), 0);
     put_word(bytes, c.offset, c.value);
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     EXPECT_EQ(load_chunk(bytes), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.lct ? "LCT lines" : "FCT length"), std::string::npos);
+    EXPECT_NE(capture.text().find(c.lct ? "LCT lines" : "FCT length"), std::string::npos);
     EXPECT_EQ(checked_slots(), std::vector<i32>{});
 }
 
@@ -576,9 +577,9 @@ TEST_F(VideoStateTest, ADamagedStateIsReportedInOneLine) {
     put_word(bytes, PLANE_A + MOVED + 36, 4);
     put_word(bytes, CURSOR + MOVED, 2);
     put_word(bytes, POINTER_PID + MOVED, 0);
-    ::testing::internal::CaptureStderr();
+    log_capture capture;
     EXPECT_EQ(load_chunk(bytes), 1);
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = capture.text();
     EXPECT_EQ(log, "save state: video CLUT bank is 4, outside 0..3\n");
 }
 

@@ -23,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "core/core.h"
 #include "host/host.h"
 #include "render/render.h"
 #include "render/render_d3d11.h"
+#include "tests/host_files.h"
 
 // The display settings the renderer reads and the log it writes to; the
 // program's option reader and log are not linked here. The log's last line
@@ -86,29 +88,23 @@ struct shot {
     int alpha(int x, int y) const { return bytes[((size_t)y * width + x) * 4 + 3]; }
 };
 
-u32 get32(const u8* p) { return p[0] | p[1] << 8 | p[2] << 16 | (u32)p[3] << 24; }
-
 // The screenshot file as it lies: its header fields and pixel bytes.
 bool read_shot(const char* path, shot* s, std::string* why) {
-    FILE* f = fopen(path, "rb");
-    if (!f) {
+    bool read;
+    const std::vector<u8> d = host_file_read(path, &read);
+    if (!read) {
         *why = "no screenshot file";
         return false;
     }
-    std::vector<u8> d;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) d.insert(d.end(), chunk, chunk + n);
-    fclose(f);
     if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') {
         *why = "not a bitmap file";
         return false;
     }
-    s->file_size = get32(&d[2]);
-    s->offset = get32(&d[10]);
-    s->header_size = get32(&d[14]);
-    s->width = (int)get32(&d[18]);
-    s->stored_height = (int32_t)get32(&d[22]);
+    s->file_size = bytes_get_le32(&d[2]);
+    s->offset = bytes_get_le32(&d[10]);
+    s->header_size = bytes_get_le32(&d[14]);
+    s->width = (int)bytes_get_le32(&d[18]);
+    s->stored_height = (int32_t)bytes_get_le32(&d[22]);
     s->planes = d[26] | d[27] << 8;
     s->bits = d[28] | d[29] << 8;
     s->height = s->stored_height < 0 ? -s->stored_height : s->stored_height;

@@ -16,37 +16,25 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bytes.h"
 #include "cdaudio/sound_out.h"
+#include "tests/host_files.h"
 
 namespace {
 
 using frame = u32;  // left and right sample as they lie in the file
 
-bool read_file(const char* path, std::vector<u8>* out) {
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    u8 chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
-    const bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
-u32 get32(const u8* p) { return p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24; }
-u32 get16(const u8* p) { return p[0] | (u32)p[1] << 8; }
-
 // The header of a 44,100 Hz stereo 16-bit PCM file of data_bytes bytes.
 bool header_fits(const u8* h, u32 data_bytes) {
-    return !memcmp(h, "RIFF", 4) && get32(h + 4) == 36 + data_bytes && !memcmp(h + 8, "WAVEfmt ", 8) &&
-           get32(h + 16) == 16 && get16(h + 20) == 1 && get16(h + 22) == 2 && get32(h + 24) == 44100 &&
-           get32(h + 28) == 44100 * 4 && get16(h + 32) == 4 && get16(h + 34) == 16 && !memcmp(h + 36, "data", 4) &&
-           get32(h + 40) == data_bytes;
+    return !memcmp(h, "RIFF", 4) && bytes_get_le32(h + 4) == 36 + data_bytes && !memcmp(h + 8, "WAVEfmt ", 8) &&
+           bytes_get_le32(h + 16) == 16 && bytes_get_le16(h + 20) == 1 && bytes_get_le16(h + 22) == 2 &&
+           bytes_get_le32(h + 24) == 44100 && bytes_get_le32(h + 28) == 44100 * 4 && bytes_get_le16(h + 32) == 4 &&
+           bytes_get_le16(h + 34) == 16 && !memcmp(h + 36, "data", 4) && bytes_get_le32(h + 40) == data_bytes;
 }
 
 std::vector<frame> frames_of(const u8* p, size_t bytes) {
     std::vector<frame> out(bytes / 4);
-    for (size_t i = 0; i < out.size(); i++) out[i] = get32(p + 4 * i);
+    for (size_t i = 0; i < out.size(); i++) out[i] = bytes_get_le32(p + 4 * i);
     return out;
 }
 
@@ -63,12 +51,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s <sink.raw> <capture.wav>\n", argv[0]);
         return 2;
     }
-    std::vector<u8> sink_bytes, wav;
-    if (!read_file(argv[1], &sink_bytes)) {
+    bool read;
+    const std::vector<u8> sink_bytes = host_file_read(argv[1], &read);
+    if (!read) {
         printf("cannot read the sink %s\n", argv[1]);
         return 1;
     }
-    if (!read_file(argv[2], &wav)) {
+    const std::vector<u8> wav = host_file_read(argv[2], &read);
+    if (!read) {
         printf("cannot read the capture %s\n", argv[2]);
         return 1;
     }

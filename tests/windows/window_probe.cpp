@@ -49,6 +49,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "tests/host_files.h"
+
 namespace {
 
 constexpr char WINDOW_CLASS[] = "Vorlenk";
@@ -125,24 +128,16 @@ struct image {
     uint32_t at(int x, int y) const { return pixels[(size_t)y * width + x] & RGB_MASK; }
 };
 
-uint32_t get32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
 // A 32-bit uncompressed bitmap file, top-down or bottom-up.
 bool read_bmp(const char* path, image* out) {
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    std::vector<unsigned char> data;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-    fclose(f);
+    const std::vector<u8> data = host_file_read(path);
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') return false;
-    const uint32_t offset = get32(&data[10]);
-    const int width = (int)get32(&data[18]);
-    const int height = (int)get32(&data[22]);
+    const uint32_t offset = bytes_get_le32(&data[10]);
+    const int width = (int)bytes_get_le32(&data[18]);
+    const int height = (int)bytes_get_le32(&data[22]);
     const int bits = data[28] | data[29] << 8;
     const int rows = height < 0 ? -height : height;
-    if (bits != 32 || width <= 0 || rows == 0 || get32(&data[30]) != BI_RGB) return false;
+    if (bits != 32 || width <= 0 || rows == 0 || bytes_get_le32(&data[30]) != BI_RGB) return false;
     if (data.size() < offset + (size_t)width * rows * 4) return false;
     out->width = width;
     out->height = rows;
@@ -150,7 +145,7 @@ bool read_bmp(const char* path, image* out) {
     for (int y = 0; y < rows; y++) {
         const int file_row = height < 0 ? y : rows - 1 - y;
         for (int x = 0; x < width; x++)
-            out->pixels[(size_t)y * width + x] = get32(&data[offset + ((size_t)file_row * width + x) * 4]);
+            out->pixels[(size_t)y * width + x] = bytes_get_le32(&data[offset + ((size_t)file_row * width + x) * 4]);
     }
     return true;
 }

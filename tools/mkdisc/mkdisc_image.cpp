@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {
@@ -11,16 +12,6 @@ namespace {
 constexpr uint32_t LABEL_LSN = 16;
 constexpr uint32_t PATH_TABLE_LSN = 18;
 
-void put_be16(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 8);
-    p[1] = (uint8_t)v;
-}
-void put_be32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
 // A text field padded with blanks (cut at its width).
 void put_text(uint8_t* p, size_t width, const std::string& text) {
     memset(p, ' ', width);
@@ -102,8 +93,8 @@ std::vector<uint8_t> path_table(const mkdisc_image& image, const std::vector<int
         for (size_t k = 0; k < dirs.size(); k++)
             if (dirs[k] == e.parent && d != MKDISC_ROOT) parent_number = (uint32_t)k + 1;
         uint8_t head[8] = {(uint8_t)name.size(), 0};
-        put_be32(head + 2, e.lsn);
-        put_be16(head + 6, parent_number);
+        bytes_put_be32(head + 2, e.lsn);
+        bytes_put_be16(head + 6, parent_number);
         t.insert(t.end(), head, head + 8);
         t.insert(t.end(), name.begin(), name.end());
         if (name.size() & 1) t.push_back(0);
@@ -192,18 +183,18 @@ std::vector<uint8_t> mkdisc_dir_record(const std::string& name, uint32_t lsn, ui
     if (length > 254) length = 254;  // the longest even record
     std::vector<uint8_t> r(length, 0);
     r[0] = (uint8_t)length;
-    put_be32(&r[6], lsn);
-    put_be32(&r[14], size);
+    bytes_put_be32(&r[6], lsn);
+    bytes_put_be32(&r[14], size);
     // Recorded 1996-01-01 00:00:00.
     r[18] = 96;
     r[19] = 1;
     r[20] = 1;
     r[25] = (attributes & MKDISC_ATTR_DIRECTORY) ? 0x02 : 0x00;
-    put_be16(&r[30], 1);  // album set sequence number
+    bytes_put_be16(&r[30], 1);  // album set sequence number
     r[32] = (uint8_t)n;
     for (size_t i = 0; i < n && 33 + i < length; i++) r[33 + i] = (uint8_t)name[i];
     if (u + 10 <= length) {
-        put_be16(&r[u + 4], attributes);
+        bytes_put_be16(&r[u + 4], attributes);
         r[u + 8] = fnum;
     }
     return r;
@@ -263,12 +254,12 @@ std::vector<uint8_t> mkdisc_build(mkdisc_image& image) {
     l[6] = 1;
     put_text(l + 8, 32, "CD-RTOS");
     put_text(l + 40, 32, image.volume_id);
-    put_be32(l + 84, next);
-    put_be16(l + 122, 1);
-    put_be16(l + 126, 1);
-    put_be16(l + 130, MKDISC_FORM1_SIZE);
-    put_be32(l + 136, (uint32_t)table.size());
-    put_be32(l + 148, PATH_TABLE_LSN);
+    bytes_put_be32(l + 84, next);
+    bytes_put_be16(l + 122, 1);
+    bytes_put_be16(l + 126, 1);
+    bytes_put_be16(l + 130, MKDISC_FORM1_SIZE);
+    bytes_put_be32(l + 136, (uint32_t)table.size());
+    bytes_put_be32(l + 148, PATH_TABLE_LSN);
     put_text(l + 190, 128, "");
     put_text(l + 318, 128, "");
     put_text(l + 446, 128, "");

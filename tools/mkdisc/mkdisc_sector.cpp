@@ -2,6 +2,7 @@
 // user data and the error-detection (EDC) and error-correction (ECC) bytes.
 #include <cstring>
 
+#include "base/bytes.h"
 #include "tools/mkdisc/mkdisc.h"
 
 namespace {
@@ -34,12 +35,6 @@ uint32_t edc_of(const uint8_t* p, size_t n) {
     return e;
 }
 
-void put_le32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
 
 // One parity block of the Reed-Solomon product code over the header and
 // data (bytes 12 .. 2,075 of the sector, or further for the Q parity).
@@ -88,10 +83,10 @@ void mkdisc_format_sector(uint8_t* raw, uint32_t lsn, uint8_t fnum, const mkdisc
     size_t n = sector.data.size() < capacity ? sector.data.size() : capacity;
     if (n) memcpy(raw + 24, sector.data.data(), n);
     if (form2) {
-        put_le32(raw + 2348, edc_of(raw + 16, 8 + MKDISC_FORM2_SIZE));
+        bytes_put_le32(raw + 2348, edc_of(raw + 16, 8 + MKDISC_FORM2_SIZE));
         return;
     }
-    put_le32(raw + 2072, edc_of(raw + 16, 8 + MKDISC_FORM1_SIZE));
+    bytes_put_le32(raw + 2072, edc_of(raw + 16, 8 + MKDISC_FORM1_SIZE));
     // Mode-2 ECC is computed with the header taken as zeros.
     uint8_t header[4];
     memcpy(header, raw + 12, 4);

@@ -3,16 +3,10 @@
 
 #include <map>
 
+#include "base/bytes.h"
+
 namespace {
 
-void put16(std::vector<uint8_t>& m, size_t at, uint32_t v) {
-    m[at] = (uint8_t)(v >> 8);
-    m[at + 1] = (uint8_t)v;
-}
-void put32(std::vector<uint8_t>& m, size_t at, uint32_t v) {
-    put16(m, at, v >> 16);
-    put16(m, at + 2, v);
-}
 void append16(std::vector<uint8_t>& m, uint32_t v) {
     m.push_back((uint8_t)(v >> 8));
     m.push_back((uint8_t)v);
@@ -71,20 +65,20 @@ std::vector<uint8_t> mkmodule_build(const mkmodule_layout& layout) {
     // Room for the CRC a real module ends with; nothing checks it.
     m.resize(m.size() + 4, 0);
 
-    put16(m, 0x00, 0x4AFC);
-    put16(m, 0x02, 1);  // system revision
-    put32(m, 0x04, (uint32_t)m.size());
-    put32(m, 0x0C, name_offset);
-    put16(m, 0x10, 0x0555);  // access: read and execute for all
+    bytes_put_be16(&m[0x00], 0x4AFC);
+    bytes_put_be16(&m[0x02], 1);  // system revision
+    bytes_put_be32(&m[0x04], (uint32_t)m.size());
+    bytes_put_be32(&m[0x0C], name_offset);
+    bytes_put_be16(&m[0x10], 0x0555);  // access: read and execute for all
     m[0x12] = layout.type;
     m[0x13] = layout.lang;
     m[0x14] = layout.attr;
     m[0x15] = layout.revs;
-    put32(m, 0x30, layout.exec);
-    put32(m, 0x38, layout.mem);
-    put32(m, 0x3C, layout.stack);
-    put32(m, 0x40, idata_offset);
-    put32(m, 0x44, irefs_offset);
+    bytes_put_be32(&m[0x30], layout.exec);
+    bytes_put_be32(&m[0x38], layout.mem);
+    bytes_put_be32(&m[0x3C], layout.stack);
+    bytes_put_be32(&m[0x40], idata_offset);
+    bytes_put_be32(&m[0x44], irefs_offset);
     return m;
 }
 
