@@ -9,16 +9,19 @@
 # that a new or renamed subsystem library comes along by itself. Each
 # source is compiled by its own command (in parallel, with its header
 # dependencies), with the log (core/log.cpp) and the end of a field left to
-# the target's stand-ins (fuzz_machine.cpp).
+# the target's stand-ins (fuzz_machine.cpp): the walk stops at the end of a
+# field, which gh_core links, and so never reaches the presentation, the
+# input poll and the actions above it.
 if(NOT GH_FUZZ)
   return()
 endif()
 
 set(fuzz_queue gh_state_container gh_os9 gh_translated gh_title_hook gh_smooth)
 set(fuzz_targets)
+set(fuzz_walk_stops gh_end_field)
 while(fuzz_queue)
   list(POP_FRONT fuzz_queue target)
-  if(NOT TARGET ${target} OR target IN_LIST fuzz_targets)
+  if(NOT TARGET ${target} OR target IN_LIST fuzz_targets OR target IN_LIST fuzz_walk_stops)
     continue()
   endif()
   list(APPEND fuzz_targets ${target})

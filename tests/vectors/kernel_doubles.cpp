@@ -1,6 +1,7 @@
-// The kernel and end-of-field entry points that the core calls out to. The
-// vectors that would reach them (TRAP) are not run, so reaching one is a
-// fault of the harness or the interpreter.
+// The kernel and end-of-field entry points that the core calls out to, so
+// that the vector test checks the interpreter alone. The vectors that would
+// reach them (TRAP) are not run, so reaching one is a fault of the harness
+// or the interpreter.
 #include <gtest/gtest.h>
 
 #include "core/core.h"
