@@ -39,9 +39,9 @@ const coding_case CODINGS[] = {
     {"bits 6 and 7 unused", 0xC1, 112, true},
 };
 
-class adpcm_coding : public testing::TestWithParam<coding_case> {};
+class AdpcmCoding : public testing::TestWithParam<coding_case> {};
 
-INSTANTIATE_TEST_SUITE_P(codings, adpcm_coding, testing::ValuesIn(CODINGS),
+INSTANTIATE_TEST_SUITE_P(Codings, AdpcmCoding, testing::ValuesIn(CODINGS),
                          [](const auto& info) { return param_name(info.param.description); });
 
 bool eight_bit(u8 coding) { return ((coding >> 4) & 3) == 1; }
@@ -50,7 +50,7 @@ bool eight_bit(u8 coding) { return ((coding >> 4) & 3) == 1; }
 // history; every unit's samples are distinct, so the layout shows: stereo
 // units 0, 2, 4, 6 on the left and 1, 3, 5, 7 on the right, 28 samples
 // each in unit order; mono units in order on both sides.
-TEST_P(adpcm_coding, filter_0_range_0_lays_every_unit_out_in_order) {
+TEST_P(AdpcmCoding, Filter0Range0LaysEveryUnitOutInOrder) {
     const coding_case& c = GetParam();
     bool eight = eight_bit(c.coding);
     int units = eight ? 4 : 8;
@@ -90,7 +90,7 @@ TEST_P(adpcm_coding, filter_0_range_0_lays_every_unit_out_in_order) {
 // The history after a group: its last two samples per channel, [0]/[2] on
 // the left, [1]/[3] on the right; mono leaves [1] and [3] alone. A second
 // group of filter 1 starts from it.
-TEST_P(adpcm_coding, history_runs_on_into_the_next_group) {
+TEST_P(AdpcmCoding, HistoryRunsOnIntoTheNextGroup) {
     const coding_case& c = GetParam();
     bool eight = eight_bit(c.coding);
     int units = eight ? 4 : 8;
@@ -174,12 +174,12 @@ const step_case STEPS[] = {
      28799},
 };
 
-class adpcm_step : public testing::TestWithParam<step_case> {};
+class AdpcmStep : public testing::TestWithParam<step_case> {};
 
-INSTANTIATE_TEST_SUITE_P(steps, adpcm_step, testing::ValuesIn(STEPS),
+INSTANTIATE_TEST_SUITE_P(Steps, AdpcmStep, testing::ValuesIn(STEPS),
                          [](const auto& info) { return param_name(info.param.description); });
 
-TEST_P(adpcm_step, decodes_the_worked_values) {
+TEST_P(AdpcmStep, DecodesTheWorkedValues) {
     const step_case& c = GetParam();
     bool stereo = (c.coding & 3) == 1;
     test_group g;

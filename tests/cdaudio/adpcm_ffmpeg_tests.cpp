@@ -78,19 +78,19 @@ const reference_case CASES[] = {
     {"4-bit mono 18.9 kHz sweep", 0x04, signal_kind::sweep},
 };
 
-class adpcm_ffmpeg : public testing::TestWithParam<reference_case> {
+class AdpcmFfmpeg : public testing::TestWithParam<reference_case> {
 protected:
     std::vector<stereo_frame> ring = std::vector<stereo_frame>(XA_RING_FRAMES);
     void SetUp() override { xa_test_reset(ring.data(), (i32)ring.size()); }
     void TearDown() override { xa_test_reset(nullptr, 0); }
 };
 
-INSTANTIATE_TEST_SUITE_P(codings, adpcm_ffmpeg, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Codings, AdpcmFfmpeg, testing::ValuesIn(CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
 constexpr int SECTORS = 10;
 
-TEST_P(adpcm_ffmpeg, decodes_as_ffmpeg_sample_for_sample) {
+TEST_P(AdpcmFfmpeg, DecodesAsFfmpegSampleForSample) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed: no outside reference to compare with";
     const reference_case& c = GetParam();
     bool stereo = (c.coding & 3) == 1;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class xa_player : public testing::Test {
+class XaPlayer : public testing::Test {
 protected:
     std::vector<stereo_frame> ring = std::vector<stereo_frame>(XA_RING_FRAMES);
     void SetUp() override { xa_test_reset(ring.data(), (i32)ring.size()); }
@@ -43,14 +43,14 @@ const frames_case FRAMES[] = {
     {"rate field 3 is 37.8 kHz", 0x0D, 2352},
 };
 
-class xa_frames : public xa_player, public testing::WithParamInterface<frames_case> {};
+class XaFrames : public XaPlayer, public testing::WithParamInterface<frames_case> {};
 
-INSTANTIATE_TEST_SUITE_P(codings, xa_frames, testing::ValuesIn(FRAMES),
+INSTANTIATE_TEST_SUITE_P(Codings, XaFrames, testing::ValuesIn(FRAMES),
                          [](const auto& info) { return param_name(info.param.description); });
 
 // A second's worth of sectors: each within one frame of the nominal count,
 // and all together within one frame of 75 x it (the phase carries).
-TEST_P(xa_frames, sector_gives_its_share_of_44100_hz) {
+TEST_P(XaFrames, SectorGivesItsShareOf44100Hz) {
     const frames_case& c = GetParam();
     std::vector<u8> sector = raw_sector_of(c.coding, {});
     size_t total = 0;
@@ -73,7 +73,7 @@ TEST_P(xa_frames, sector_gives_its_share_of_44100_hz) {
 // frame 1 = 0 + (-5 - 0) x 0.857 = -4.29 -> -4, 0 + 3 x 0.857 = 2.57 -> 2;
 // frame 2 = -5 + 4 x 0.714 = -2.14 -> -2, 3 + 4 x 0.714 = 5.86 -> 5;
 // frame 3 = -1 + 5 x 0.571 = 1.86 -> 1, 7 - 15 x 0.571 = -1.57 -> -1.
-TEST_F(xa_player, first_frames_lag_one_sample_and_truncate_toward_zero) {
+TEST_F(XaPlayer, FirstFramesLagOneSampleAndTruncateTowardZero) {
     test_group g;
     for (int u = 0; u < 8; u++) g.param(u, 0, 12);
     const int left[3] = {-5, -1, 4}, right[3] = {3, 7, -8};
@@ -95,7 +95,7 @@ TEST_F(xa_player, first_frames_lag_one_sample_and_truncate_toward_zero) {
 // Sector A ends on the pair (28,672, -32,768) (nibbles 7 and -8 at range
 // 0) and sector B starts on (-32,768, 28,672). B's first frame lies
 // between A's last pair and B's first, at the phase A left over.
-TEST_F(xa_player, second_sector_interpolates_from_the_last_pair_of_the_first) {
+TEST_F(XaPlayer, SecondSectorInterpolatesFromTheLastPairOfTheFirst) {
     test_group last, first;
     for (int u = 0; u < 8; u++) {
         last.param(u, 0, 0);
@@ -134,7 +134,7 @@ TEST_F(xa_player, second_sector_interpolates_from_the_last_pair_of_the_first) {
 // frames (wrapping at the ring's end) and drops the rest; with the ring
 // drained the third writes 999. The phase and the decoder run on as if
 // nothing had been dropped.
-TEST_F(xa_player, full_ring_drops_frames_and_resumes_with_the_next_ones) {
+TEST_F(XaPlayer, FullRingDropsFramesAndResumesWithTheNextOnes) {
     mkdisc_adpcm_encoder enc;
     std::vector<i16> tone = tone_signal(3 * 2016, 440, 37800, 20000);
     std::vector<u8> raw = raw_sectors(mkdisc_adpcm_sectors(enc, 0x01, 0, tone, tone));
@@ -192,12 +192,12 @@ const bad_ring_case BAD_RINGS[] = {
     {"read negative", true, 64, -1, 0},
 };
 
-class xa_bad_ring : public xa_player, public testing::WithParamInterface<bad_ring_case> {};
+class XaBadRing : public XaPlayer, public testing::WithParamInterface<bad_ring_case> {};
 
-INSTANTIATE_TEST_SUITE_P(rings, xa_bad_ring, testing::ValuesIn(BAD_RINGS),
+INSTANTIATE_TEST_SUITE_P(Rings, XaBadRing, testing::ValuesIn(BAD_RINGS),
                          [](const auto& info) { return param_name(info.param.description); });
 
-TEST_P(xa_bad_ring, drops_every_frame_and_writes_nothing) {
+TEST_P(XaBadRing, DropsEveryFrameAndWritesNothing) {
     const bad_ring_case& c = GetParam();
     mkdisc_adpcm_encoder enc;
     std::vector<u8> raw = raw_sectors(mkdisc_adpcm_sectors(enc, 0x01, 0, noise_signal(2016, 1), noise_signal(2016, 2)));
@@ -220,12 +220,12 @@ TEST_P(xa_bad_ring, drops_every_frame_and_writes_nothing) {
 
 // A phase the player itself never leaves (it stays in [0, 1)) starts over
 // at 0: the sector then plays as from the start.
-class xa_bad_phase : public xa_player, public testing::WithParamInterface<double> {};
+class XaBadPhase : public XaPlayer, public testing::WithParamInterface<double> {};
 
-INSTANTIATE_TEST_SUITE_P(phases, xa_bad_phase,
+INSTANTIATE_TEST_SUITE_P(Phases, XaBadPhase,
                          testing::Values(-0.5, -1e9, 1.0, 5000.0, INFINITY, -INFINITY, NAN));
 
-TEST_P(xa_bad_phase, starts_over_at_zero) {
+TEST_P(XaBadPhase, StartsOverAtZero) {
     mkdisc_adpcm_encoder enc;
     std::vector<u8> raw = raw_sectors(mkdisc_adpcm_sectors(enc, 0x00, 0, sweep_signal(4032, 100, 10000, 37800, 30000), {}));
     xa_play_sector(raw.data());
@@ -255,15 +255,15 @@ const signal_case SIGNALS[] = {
     {"8-bit mono 37.8 kHz", 0x10},   {"8-bit mono 18.9 kHz", 0x14},
 };
 
-class xa_signal : public xa_player, public testing::WithParamInterface<signal_case> {};
+class XaSignal : public XaPlayer, public testing::WithParamInterface<signal_case> {};
 
-INSTANTIATE_TEST_SUITE_P(codings, xa_signal, testing::ValuesIn(SIGNALS),
+INSTANTIATE_TEST_SUITE_P(Codings, XaSignal, testing::ValuesIn(SIGNALS),
                          [](const auto& info) { return param_name(info.param.description); });
 
 // A sweep on the left and noise on the right over several sectors, with
 // the coding's rate changing halfway: the ring holds exactly the model's
 // frames of the decoder's samples, and the encoder got near the signal.
-TEST_P(xa_signal, ring_matches_the_resampler_model) {
+TEST_P(XaSignal, RingMatchesTheResamplerModel) {
     const signal_case& c = GetParam();
     int per_sector = mkdisc_adpcm_group_samples(c.coding) * 18;
     std::vector<i16> left = sweep_signal(6 * per_sector, 50, 9000, rate_of(c.coding), 30000);

@@ -52,7 +52,7 @@ const length_case length_cases[] = {
     {"no groups", 0x01, 0, 0},
 };
 
-class SoundMapLength : public audio_test, public ::testing::WithParamInterface<length_case> {};
+class SoundMapLength : public AudioTest, public ::testing::WithParamInterface<length_case> {};
 
 TEST_P(SoundMapLength, DecodesToItsFrameCount) {
     const length_case& c = GetParam();
@@ -65,7 +65,7 @@ TEST_P(SoundMapLength, DecodesToItsFrameCount) {
 INSTANTIATE_TEST_SUITE_P(Codings, SoundMapLength, ::testing::ValuesIn(length_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(audio_test, FramesInterpolateBetweenSamplesAndHoldTheLastOne) {
+TEST_F(AudioTest, FramesInterpolateBetweenSamplesAndHoldTheLastOne) {
     // Mono 37,800 Hz: frame i lies at sample 6i/7; unit 0 of the ramp gives
     // samples 4,096 x (t % 8).
     create_map(0x00, groups_of(1, ramp_nibble));
@@ -98,7 +98,7 @@ TEST_F(audio_test, FramesInterpolateBetweenSamplesAndHoldTheLastOne) {
 }
 
 // The end event is the first clock whose output frame index reaches the end.
-TEST_F(audio_test, EndEventIsTheFirstClockAtTheEndFrame) {
+TEST_F(AudioTest, EndEventIsTheFirstClockAtTheEndFrame) {
     create_map(0x01, groups_of(10, sign_nibble));
     EXPECT_EQ(audio_next_event(), INT64_MAX);
     for (i64 start : {0, 1, 734, 100000}) {
@@ -113,7 +113,7 @@ TEST_F(audio_test, EndEventIsTheFirstClockAtTheEndFrame) {
     EXPECT_EQ(clock_of_frame(1306), 118459);
 }
 
-TEST_F(audio_test, StartLowersTheDeadlineToTheEnd) {
+TEST_F(AudioTest, StartLowersTheDeadlineToTheEnd) {
     create_map(0x01, groups_of(10, sign_nibble));
     m68k.insn_deadline = 53333 * 10;
     ASSERT_EQ(setstat(0x3B, 1, 1), 0);
@@ -126,7 +126,7 @@ TEST_F(audio_test, StartLowersTheDeadlineToTheEnd) {
 
 // ---- creation ----
 
-TEST_F(audio_test, CreationWritesTheHeaderAndTakesTheLowestFreeId) {
+TEST_F(AudioTest, CreationWritesTheHeaderAndTakesTheLowestFreeId) {
     ASSERT_EQ(setstat(0x3B, 0, 0x1234505, 0xABCD0003), 0);
     EXPECT_EQ(m68k.d[0], 1u);
     const sound_map_slot m = sound_map_table[1];
@@ -152,7 +152,7 @@ TEST_F(audio_test, CreationWritesTheHeaderAndTakesTheLowestFreeId) {
     EXPECT_EQ(m68k.d[0], 7u);
 }
 
-TEST_F(audio_test, IdsThatNameNoMapAreRefused) {
+TEST_F(AudioTest, IdsThatNameNoMapAreRefused) {
     create_map(0x01, groups_of(1, sign_nibble));
     for (u32 id : {0u, 2u, 31u, 32u, 0x10000u}) {
         EXPECT_EQ(setstat(0x3B, 1, id), 188) << id;
@@ -164,7 +164,7 @@ TEST_F(audio_test, IdsThatNameNoMapAreRefused) {
     EXPECT_EQ(setstat(0x3B, 3, 5), 0);
 }
 
-TEST_F(audio_test, CreateAndReleaseLeaveTheHeapAsItWas) {
+TEST_F(AudioTest, CreateAndReleaseLeaveTheHeapAsItWas) {
     const u32 before = free_bytes();
     for (int groups : {0, 1, 10, 0xFFFF}) {
         ASSERT_EQ(setstat(0x3B, 0, 1, (u32)groups), 0) << groups;
@@ -174,7 +174,7 @@ TEST_F(audio_test, CreateAndReleaseLeaveTheHeapAsItWas) {
     }
 }
 
-TEST_F(audio_test, PlayingReadsTheHeaderAsTheGameLeftIt) {
+TEST_F(AudioTest, PlayingReadsTheHeaderAsTheGameLeftIt) {
     const i32 id = create_map(0x01, groups_of(10, sign_nibble));
     m68k_write16(sound_map_table[id].header + 26, 2);
     ASSERT_EQ(setstat(0x3B, 1, (u32)id), 0);
@@ -183,7 +183,7 @@ TEST_F(audio_test, PlayingReadsTheHeaderAsTheGameLeftIt) {
 
 // ---- ends, the queue, stop and release ----
 
-TEST_F(audio_test, QueuedSoundFollowsOnTheNextFrameHoweverLateTheCheck) {
+TEST_F(AudioTest, QueuedSoundFollowsOnTheNextFrameHoweverLateTheCheck) {
     create_map(0x01, groups_of(10, loud_nibble));
     create_map(0x01, groups_of(10, sign_nibble));
     set_frame(100);
@@ -222,7 +222,7 @@ TEST_F(audio_test, QueuedSoundFollowsOnTheNextFrameHoweverLateTheCheck) {
     EXPECT_EQ(audio_next_event(), INT64_MAX);
 }
 
-TEST_F(audio_test, BothSoundsEndInOneCheckWhenTheSecondIsOverToo) {
+TEST_F(AudioTest, BothSoundsEndInOneCheckWhenTheSecondIsOverToo) {
     create_map(0x01, groups_of(1, sign_nibble));
     ASSERT_EQ(setstat(0x3B, 1, 1, 0, status_block(STATUS1, 0x41)), 0);
     ASSERT_EQ(setstat(0x3B, 1, 1, 0, status_block(STATUS2, 0x42)), 0);
@@ -232,7 +232,7 @@ TEST_F(audio_test, BothSoundsEndInOneCheckWhenTheSecondIsOverToo) {
     EXPECT_EQ(take_signals(), (std::vector<u32>{0x41, 0x42}));
 }
 
-TEST_F(audio_test, SwitchCarriesTheHistoryAndAStartFromIdleClearsIt) {
+TEST_F(AudioTest, SwitchCarriesTheHistoryAndAStartFromIdleClearsIt) {
     // The second map decodes nothing but the filter-1 echo of the history.
     create_map(0x01, groups_of(1, loud_nibble));
     create_map(0x01, groups_of(1, zero_nibble, 1, 0));
@@ -249,7 +249,7 @@ TEST_F(audio_test, SwitchCarriesTheHistoryAndAStartFromIdleClearsIt) {
     EXPECT_EQ(sm_history[0], 0);
 }
 
-TEST_F(audio_test, ASecondQueuedSoundCompletesTheFirstUnplayed) {
+TEST_F(AudioTest, ASecondQueuedSoundCompletesTheFirstUnplayed) {
     create_map(0x01, groups_of(10, sign_nibble));
     ASSERT_EQ(setstat(0x3B, 1, 1), 0);
     ASSERT_EQ(setstat(0x3B, 1, 1, 0, status_block(STATUS1, 0x41)), 0);
@@ -270,7 +270,7 @@ const stop_case stop_cases[] = {
     {"SM function 2", 0x3B, 2, 0},
     {"release of the playing map", 0x3B, 3, 1},
 };
-class StopAndRelease : public audio_test, public ::testing::WithParamInterface<stop_case> {};
+class StopAndRelease : public AudioTest, public ::testing::WithParamInterface<stop_case> {};
 
 TEST_P(StopAndRelease, CompleteTheQueuedSoundThenThePlayingOne) {
     const stop_case& c = GetParam();
@@ -291,7 +291,7 @@ TEST_P(StopAndRelease, CompleteTheQueuedSoundThenThePlayingOne) {
 INSTANTIATE_TEST_SUITE_P(Ways, StopAndRelease, ::testing::ValuesIn(stop_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(audio_test, ReleasingAnotherMapLeavesTheSoundPlaying) {
+TEST_F(AudioTest, ReleasingAnotherMapLeavesTheSoundPlaying) {
     create_map(0x01, groups_of(10, sign_nibble));
     create_map(0x01, groups_of(10, sign_nibble));
     ASSERT_EQ(setstat(0x3B, 1, 1), 0);
@@ -300,7 +300,7 @@ TEST_F(audio_test, ReleasingAnotherMapLeavesTheSoundPlaying) {
     EXPECT_EQ(sound_map_table[2].in_use, 0);
 }
 
-TEST_F(audio_test, EmptyMapAndNoStatusBlock) {
+TEST_F(AudioTest, EmptyMapAndNoStatusBlock) {
     create_map(0x01, {});
     set_frame(10);
     ASSERT_EQ(setstat(0x3B, 1, 1, 0, status_block(STATUS1, 0x41)), 0);
@@ -318,7 +318,7 @@ TEST_F(audio_test, EmptyMapAndNoStatusBlock) {
     EXPECT_EQ(m68k_read16(0), 0u);
 }
 
-TEST_F(audio_test, CompletionKeepsTheOtherStatusBitsAndSignalZeroSendsNothing) {
+TEST_F(AudioTest, CompletionKeepsTheOtherStatusBitsAndSignalZeroSendsNothing) {
     create_map(0x01, {});
     m68k_write16(STATUS1, 0x8000);
     ASSERT_EQ(setstat(0x3B, 1, 1, 0, STATUS1), 0);
@@ -331,7 +331,7 @@ TEST_F(audio_test, CompletionKeepsTheOtherStatusBitsAndSignalZeroSendsNothing) {
 
 // ---- the position block ----
 
-TEST_F(audio_test, PositionBlock) {
+TEST_F(AudioTest, PositionBlock) {
     create_map(0x01, groups_of(10, sign_nibble));
     memset(m68k_memory + POSITION, 0xEE, 6);
     EXPECT_EQ(getstat(0x3B, 1, 0, POSITION), 190);
@@ -356,7 +356,7 @@ TEST_F(audio_test, PositionBlock) {
 
 // ---- attenuation ----
 
-TEST_F(audio_test, AttenuationSwapsAndRestoresAndKeepsEarlierFrames) {
+TEST_F(AudioTest, AttenuationSwapsAndRestoresAndKeepsEarlierFrames) {
     xa_ring[0] = {1000, -1000};
     xa_ring[1] = {1000, -1000};
     xa_ring_write = 2;
@@ -405,7 +405,7 @@ const code_case code_cases[] = {
     {"getstat SM function 2", false, 0x3B, 2, 208, "audio getstat 3b fn 2"},
     {"getstat 0x3D", false, 0x3D, 0, 208, "audio getstat 3d fn 0"},
 };
-class StatusCodes : public audio_test, public ::testing::WithParamInterface<code_case> {};
+class StatusCodes : public AudioTest, public ::testing::WithParamInterface<code_case> {};
 
 TEST_P(StatusCodes, AnswerAndLine) {
     const code_case& c = GetParam();
@@ -417,7 +417,7 @@ TEST_P(StatusCodes, AnswerAndLine) {
 INSTANTIATE_TEST_SUITE_P(Codes, StatusCodes, ::testing::ValuesIn(code_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(audio_test, TraceLines) {
+TEST_F(AudioTest, TraceLines) {
     log_level = 2;
     create_map(0x01, groups_of(1, sign_nibble));
     ASSERT_EQ(setstat(0x3B, 1, 1), 0);

@@ -39,7 +39,7 @@ const clip_case clip_cases[] = {
     {"an infinite gain clips", {INT_MIN, 255, INT_MIN, 255}, {1, -1}, {32767, -32768}},
     {"an infinite gain times zero is silence", {INT_MIN, 255, INT_MIN, 255}, {0, 0}, {0, 0}},
 };
-class MixerClip : public audio_test, public ::testing::WithParamInterface<clip_case> {};
+class MixerClip : public AudioTest, public ::testing::WithParamInterface<clip_case> {};
 
 TEST_P(MixerClip, RingFrameComesOutWeighted) {
     const clip_case& c = GetParam();
@@ -53,7 +53,7 @@ TEST_P(MixerClip, RingFrameComesOutWeighted) {
 INSTANTIATE_TEST_SUITE_P(Gains, MixerClip, ::testing::ValuesIn(clip_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(audio_test, EmptyRingAndNoVoiceGiveSilenceAndOldTargetsNothing) {
+TEST_F(AudioTest, EmptyRingAndNoVoiceGiveSilenceAndOldTargetsNothing) {
     audio_render(10);
     EXPECT_EQ(audio_rendered, 10);
     ASSERT_EQ(mix_count, 10);
@@ -66,7 +66,7 @@ TEST_F(audio_test, EmptyRingAndNoVoiceGiveSilenceAndOldTargetsNothing) {
     EXPECT_EQ(audio_ring_fill(), 1);
 }
 
-TEST_F(audio_test, PlayingVoiceLeavesTheRingAlone) {
+TEST_F(AudioTest, PlayingVoiceLeavesTheRingAlone) {
     for (int i = 0; i < 30000; i++) ring_push({(i16)i, 0});
     create_map(0x01, std::vector<audio_group>(10, group_4bit(0, 0, [](int, int) { return 3; })));
     set_frame(5);
@@ -84,7 +84,7 @@ TEST_F(audio_test, PlayingVoiceLeavesTheRingAlone) {
     EXPECT_EQ(xa_ring[xa_ring_read].left, (i16)(30000 - 22050));
 }
 
-TEST_F(audio_test, BacklogDropsTheOldestFramesOnly) {
+TEST_F(AudioTest, BacklogDropsTheOldestFramesOnly) {
     for (int i = 0; i < 30000; i++) ring_push({(i16)i, (i16)-i});
     audio_field_tick();  // clock 0: nothing to mix
     EXPECT_EQ(audio_ring_fill(), 22050);
@@ -101,7 +101,7 @@ TEST_F(audio_test, BacklogDropsTheOldestFramesOnly) {
     EXPECT_EQ(audio_ring_fill(), 22050);  // half a second exactly stays
 }
 
-TEST_F(audio_test, MixBufferDropsTheSurplusWhileSourcesAdvance) {
+TEST_F(AudioTest, MixBufferDropsTheSurplusWhileSourcesAdvance) {
     for (int i = 0; i < 9000; i++) ring_push({(i16)(i % 1000), 0});
     audio_render(9000);
     EXPECT_EQ(audio_rendered, 9000);
@@ -110,7 +110,7 @@ TEST_F(audio_test, MixBufferDropsTheSurplusWhileSourcesAdvance) {
     EXPECT_EQ(mix_buffer[MIX_BUFFER_FRAMES - 1].left, (MIX_BUFFER_FRAMES - 1) % 1000);
 }
 
-TEST_F(audio_test, FieldTickHandsTheMixToTheOutputOnce) {
+TEST_F(AudioTest, FieldTickHandsTheMixToTheOutputOnce) {
     const std::string path = saves.string() + "/tick.wav";
     wav_open(path.c_str());
     ASSERT_NE(wav_file, nullptr);
@@ -130,7 +130,7 @@ TEST_F(audio_test, FieldTickHandsTheMixToTheOutputOnce) {
     wav_close();
 }
 
-TEST_F(audio_test, FieldTickEndsTheSoundBeforeItMixes) {
+TEST_F(AudioTest, FieldTickEndsTheSoundBeforeItMixes) {
     create_map(0x01, std::vector<audio_group>(1, group_4bit(0, 0, [](int, int) { return 1; })));
     ASSERT_EQ(setstat(0x3B, 1, 1, 0, status_block(0x3000, 0x50)), 0);
     ring_push({77, 77});

@@ -71,10 +71,10 @@ std::vector<i16> frames_from(int first, int count) {
 }
 
 
-class sound_out_test : public audio_test {
+class SoundOutTest : public AudioTest {
 protected:
     void SetUp() override {
-        audio_test::SetUp();
+        AudioTest::SetUp();
         fake = fake_device{};
         sound_out_use_device(&fake_wave_out);
         headless = 0;
@@ -83,7 +83,7 @@ protected:
         headless = 1;
         wav_close();
         sound_out_use_device(nullptr);
-        audio_test::TearDown();
+        AudioTest::TearDown();
     }
     void write(int first, int count) {
         const std::vector<i16> f = frames_from(first, count);
@@ -92,7 +92,7 @@ protected:
     std::string path(const char* name) { return saves.string() + "/" + name; }
 };
 
-TEST_F(sound_out_test, OpeningGivesEveryBufferItsBlockAndTheDoneFlag) {
+TEST_F(SoundOutTest, OpeningGivesEveryBufferItsBlockAndTheDoneFlag) {
     audio_out_open(44100);
     EXPECT_EQ(fake.opened_rate, 44100);
     EXPECT_EQ(wave_out_ready, 1);
@@ -102,7 +102,7 @@ TEST_F(sound_out_test, OpeningGivesEveryBufferItsBlockAndTheDoneFlag) {
     }
 }
 
-TEST_F(sound_out_test, HeadlessOpensNothingAndAFailedOpenSaysSo) {
+TEST_F(SoundOutTest, HeadlessOpensNothingAndAFailedOpenSaysSo) {
     headless = 1;
     audio_out_open(44100);
     EXPECT_TRUE(fake.calls.empty());
@@ -119,7 +119,7 @@ TEST_F(sound_out_test, HeadlessOpensNothingAndAFailedOpenSaysSo) {
     EXPECT_EQ(fake.calls.size(), 1u);  // the open alone
 }
 
-TEST_F(sound_out_test, FullBuffersGoOutInOrderAndComeBackForReuse) {
+TEST_F(SoundOutTest, FullBuffersGoOutInOrderAndComeBackForReuse) {
     audio_out_open(44100);
     fake.calls.clear();
     write(0, 1469);
@@ -141,7 +141,7 @@ TEST_F(sound_out_test, FullBuffersGoOutInOrderAndComeBackForReuse) {
     EXPECT_EQ(fake.played[12], frames_from(1470 * 12, 1470));
 }
 
-TEST_F(sound_out_test, FramesThatFindNoFreeBufferAreDropped) {
+TEST_F(SoundOutTest, FramesThatFindNoFreeBufferAreDropped) {
     audio_out_open(44100);
     write(0, 1470 * 12);  // the device holds all twelve
     EXPECT_EQ(fake.played.size(), 12u);
@@ -161,7 +161,7 @@ TEST_F(sound_out_test, FramesThatFindNoFreeBufferAreDropped) {
     EXPECT_EQ(wave_fill, 0);
 }
 
-TEST_F(sound_out_test, NothingGoesOutWhileRunningAheadOrForNoFrames) {
+TEST_F(SoundOutTest, NothingGoesOutWhileRunningAheadOrForNoFrames) {
     audio_out_open(44100);
     wav_open(path("ahead.wav").c_str());
     running_ahead = 1;
@@ -177,7 +177,7 @@ TEST_F(sound_out_test, NothingGoesOutWhileRunningAheadOrForNoFrames) {
 
 // ---- the WAV capture ----
 
-TEST_F(sound_out_test, WavHeaderFields) {
+TEST_F(SoundOutTest, WavHeaderFields) {
     const struct {
         i64 frames;
         u32 riff, data;
@@ -200,7 +200,7 @@ TEST_F(sound_out_test, WavHeaderFields) {
     }
 }
 
-TEST_F(sound_out_test, CaptureHeaderIsZeroUntilCloseThenComplete) {
+TEST_F(SoundOutTest, CaptureHeaderIsZeroUntilCloseThenComplete) {
     const std::string a = path("a.wav"), b = path("b.wav");
     wav_open(a.c_str());
     write(0, 1000);
@@ -225,14 +225,14 @@ TEST_F(sound_out_test, CaptureHeaderIsZeroUntilCloseThenComplete) {
     wav_close();  // nothing open: nothing happens
 }
 
-TEST_F(sound_out_test, FileThatCannotBeCreatedLeavesNoCapture) {
+TEST_F(SoundOutTest, FileThatCannotBeCreatedLeavesNoCapture) {
     wav_open(path("no/such/folder.wav").c_str());
     EXPECT_EQ(wav_file, nullptr);
     write(0, 10);
     EXPECT_EQ(wav_frames, 0);
 }
 
-TEST_F(sound_out_test, FailedWriteStopsTheCaptureAndTheHeaderClaimsOnlyWhatTheFileHolds) {
+TEST_F(SoundOutTest, FailedWriteStopsTheCaptureAndTheHeaderClaimsOnlyWhatTheFileHolds) {
     const std::string a = path("short.wav");
     wav_open(a.c_str());
     setvbuf(wav_file, nullptr, _IONBF, 0);  // each write reaches the file at once
@@ -261,7 +261,7 @@ TEST_F(sound_out_test, FailedWriteStopsTheCaptureAndTheHeaderClaimsOnlyWhatTheFi
     EXPECT_EQ((i64)data, 4 * counted);
 }
 
-TEST_F(sound_out_test, CaptureStopsAtTheLargestSizeAHeaderDescribes) {
+TEST_F(SoundOutTest, CaptureStopsAtTheLargestSizeAHeaderDescribes) {
     wav_open(path("big.wav").c_str());
     wav_frames = WAV_MAX_FRAMES - 5;  // as if 4 GiB had gone before
     write(0, 8);

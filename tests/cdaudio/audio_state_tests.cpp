@@ -51,7 +51,7 @@ struct layout {
     }
 };
 
-class audio_state_test : public audio_test {
+class AudioStateTest : public AudioTest {
 protected:
     // A map playing since BUSY_FRAME with a second one queued, ten frames
     // waiting in the mix buffer, and 200 ring frames from 176,300 on.
@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(audio_state_test, FreshAudioSideLayout) {
+TEST_F(AudioStateTest, FreshAudioSideLayout) {
     const bytes b = chunk_save(audio_sync_state);
     ASSERT_EQ(b.size(), EMPTY_PAYLOAD);
     const layout at(b);
@@ -98,7 +98,7 @@ TEST_F(audio_state_test, FreshAudioSideLayout) {
     }
 }
 
-TEST_F(audio_state_test, BusyRoundTripGivesTheSameBytes) {
+TEST_F(AudioStateTest, BusyRoundTripGivesTheSameBytes) {
     make_busy();
     const bytes first = chunk_save(audio_sync_state);
     const layout at(first);
@@ -126,7 +126,7 @@ TEST_F(audio_state_test, BusyRoundTripGivesTheSameBytes) {
     EXPECT_EQ(chunk_save(audio_sync_state), first);
 }
 
-TEST_F(audio_state_test, VoiceThatNeverPlayedLoadsWithAnEmptyBuffer) {
+TEST_F(AudioStateTest, VoiceThatNeverPlayedLoadsWithAnEmptyBuffer) {
     ASSERT_EQ(chunk_load(chunk_save(audio_sync_state), audio_sync_state), 0);
     for (const sm_voice* v : {&cur_voice, &next_voice}) {
         EXPECT_NE(v->pcm, nullptr);
@@ -179,7 +179,7 @@ const damage_case damage_cases[] = {
     {"CD-audio history below 16 bits",
      [](bytes& b, const layout& at) { chunk_put_word(b, at.xa_history, 0xFFFF7FFF); }},
 };
-class DamagedAudioChunk : public audio_state_test, public ::testing::WithParamInterface<damage_case> {};
+class DamagedAudioChunk : public AudioStateTest, public ::testing::WithParamInterface<damage_case> {};
 
 TEST_P(DamagedAudioChunk, FailsAndLeavesSilence) {
     make_busy();
@@ -192,12 +192,12 @@ TEST_P(DamagedAudioChunk, FailsAndLeavesSilence) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedAudioChunk, ::testing::ValuesIn(damage_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(audio_state_test, UndamagedBusyChunkLoads) {
+TEST_F(AudioStateTest, UndamagedBusyChunkLoads) {
     make_busy();  // the base of the damaged cases
     EXPECT_EQ(chunk_load(chunk_save(audio_sync_state), audio_sync_state), 0);
 }
 
-TEST_F(audio_state_test, ClockOutsideTheMixersRangeFails) {
+TEST_F(AudioStateTest, ClockOutsideTheMixersRangeFails) {
     const bytes b = chunk_save(audio_sync_state);
     m68k.insn_count = -1;
     EXPECT_EQ(chunk_load(b, audio_sync_state), 1);
@@ -205,7 +205,7 @@ TEST_F(audio_state_test, ClockOutsideTheMixersRangeFails) {
     EXPECT_EQ(chunk_load(b, audio_sync_state), 1);
 }
 
-TEST_F(audio_state_test, EveryCutFails) {
+TEST_F(AudioStateTest, EveryCutFails) {
     make_busy();
     const bytes good = chunk_save(audio_sync_state);
     for (size_t n = 0; n < good.size(); n += n < 800 ? 1 : 97) {

@@ -17,7 +17,7 @@ audio_group group_4bit(int filter, int range, int (*nibble)(int unit, int t)) {
     return g;
 }
 
-void audio_test::SetUp() {
+void AudioTest::SetUp() {
     os9_test::SetUp();
     audio_reset();
     audio_ring_ensure();
@@ -27,12 +27,12 @@ void audio_test::SetUp() {
     sound_out_use_device(nullptr);
 }
 
-void audio_test::TearDown() {
+void AudioTest::TearDown() {
     audio_reset();
     os9_test::TearDown();
 }
 
-int audio_test::setstat(u16 code, u16 fn, u32 d3, u32 d4, u32 a0) {
+int AudioTest::setstat(u16 code, u16 fn, u32 d3, u32 d4, u32 a0) {
     m68k.d[2] = fn;
     m68k.d[3] = d3;
     m68k.d[4] = d4;
@@ -40,27 +40,27 @@ int audio_test::setstat(u16 code, u16 fn, u32 d3, u32 d4, u32 a0) {
     return audio_setstat(code);
 }
 
-int audio_test::getstat(u16 code, u16 fn, u32 d3, u32 a0) {
+int AudioTest::getstat(u16 code, u16 fn, u32 d3, u32 a0) {
     m68k.d[2] = fn;
     m68k.d[3] = d3;
     m68k.a[0] = a0;
     return audio_getstat(code);
 }
 
-i32 audio_test::create_map(u8 coding, const std::vector<audio_group>& groups) {
+i32 AudioTest::create_map(u8 coding, const std::vector<audio_group>& groups) {
     if (setstat(0x3B, 0, coding, (u32)groups.size()) != 0) return 0;
     const u32 data = m68k.a[0];
     for (size_t g = 0; g < groups.size(); g++) memcpy(m68k_memory + data + 128 * g, groups[g].bytes, 128);
     return (i32)m68k.d[0];
 }
 
-u32 audio_test::status_block(u32 address, u16 signal) {
+u32 AudioTest::status_block(u32 address, u16 signal) {
     m68k_write16(address, 0xFFFE);
     m68k_write16(address + 2, signal);
     return address;
 }
 
-std::vector<u32> audio_test::take_signals() {
+std::vector<u32> AudioTest::take_signals() {
     os9_process* p = os9_find_process(1);
     std::vector<u32> out;
     if (!p) return out;
@@ -69,7 +69,7 @@ std::vector<u32> audio_test::take_signals() {
     return out;
 }
 
-std::vector<stereo_frame> audio_test::take_mix() {
+std::vector<stereo_frame> AudioTest::take_mix() {
     std::vector<stereo_frame> out(mix_buffer, mix_buffer + mix_count);
     mix_count = 0;
     return out;

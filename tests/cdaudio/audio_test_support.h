@@ -16,7 +16,7 @@ struct audio_group {
 };
 audio_group group_4bit(int filter, int range, int (*nibble)(int unit, int t));
 
-class audio_test : public os9_test {
+class AudioTest : public os9_test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -16,10 +16,10 @@ namespace {
 u8 big_byte(u32 k) { return (u8)(k + k / 2048); }
 constexpr u32 BIG_SIZE = 3 * 2048 + 500;
 
-class cdfm_path_test : public cdfm_test {
+class CdfmPathTest : public CdfmTest {
 protected:
     void SetUp() override {
-        cdfm_test::SetUp();
+        CdfmTest::SetUp();
         mkdisc_image image;
         std::vector<u8> big(BIG_SIZE);
         for (u32 k = 0; k < BIG_SIZE; k++) big[k] = big_byte(k);
@@ -59,9 +59,9 @@ const read_case READS[] = {
     {"at the largest position", 0xFFFFFFFF, 0xFFFFFFFF, 211, UNTOUCHED, 0xFFFFFFFF},
 };
 
-class cdfm_read_test : public cdfm_path_test, public ::testing::WithParamInterface<read_case> {};
+class CdfmReadTest : public CdfmPathTest, public ::testing::WithParamInterface<read_case> {};
 
-TEST_P(cdfm_read_test, CopiesTheUserDataFromThePosition) {
+TEST_P(CdfmReadTest, CopiesTheUserDataFromThePosition) {
     const read_case& c = GetParam();
     int path = cdfm_open("big", 1);
     ASSERT_EQ(path, 0);
@@ -79,10 +79,10 @@ TEST_P(cdfm_read_test, CopiesTheUserDataFromThePosition) {
     EXPECT_EQ(m68k_read8(AT + after), 0xEEu);
 }
 
-INSTANTIATE_TEST_SUITE_P(reads, cdfm_read_test, ::testing::ValuesIn(READS),
+INSTANTIATE_TEST_SUITE_P(Reads, CdfmReadTest, ::testing::ValuesIn(READS),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(cdfm_path_test, AReadPastTheEndIsCutAndTheNextAnswersEndOfFile) {
+TEST_F(CdfmPathTest, AReadPastTheEndIsCutAndTheNextAnswersEndOfFile) {
     int path = cdfm_open("small", 1);
     u32 done = 0;
     EXPECT_EQ(cdfm_read(path, 0x1000, 64, &done), 0);
@@ -93,7 +93,7 @@ TEST_F(cdfm_path_test, AReadPastTheEndIsCutAndTheNextAnswersEndOfFile) {
     EXPECT_EQ(cdfm_get_size(path), 10u);
 }
 
-TEST_F(cdfm_path_test, ACopyReachingTheEndOfMemoryGoesOnAtAddressZero) {
+TEST_F(CdfmPathTest, ACopyReachingTheEndOfMemoryGoesOnAtAddressZero) {
     int path = cdfm_open("big", 1);
     u32 done = 0;
     // A start above 24 bits is reduced first; 256 bytes fit below the end.
@@ -105,7 +105,7 @@ TEST_F(cdfm_path_test, ACopyReachingTheEndOfMemoryGoesOnAtAddressZero) {
     for (size_t i = M68K_MEMORY_SIZE; i < M68K_MEMORY_ALLOC; i++) EXPECT_EQ(m68k_memory[i], 0u) << i;
 }
 
-TEST_F(cdfm_path_test, OpeningTheSameFileTwiceGivesIndependentPositions) {
+TEST_F(CdfmPathTest, OpeningTheSameFileTwiceGivesIndependentPositions) {
     int a = cdfm_open("BIG", 1), b = cdfm_open("big", 2);
     ASSERT_EQ(a, 0);
     ASSERT_EQ(b, 1);
@@ -117,7 +117,7 @@ TEST_F(cdfm_path_test, OpeningTheSameFileTwiceGivesIndependentPositions) {
     EXPECT_EQ(m68k_read8(0x2000), big_byte(0));
 }
 
-TEST_F(cdfm_path_test, SixteenPathsAtMostAndTheLowestFreeOneIsNext) {
+TEST_F(CdfmPathTest, SixteenPathsAtMostAndTheLowestFreeOneIsNext) {
     for (int i = 0; i < CDFM_PATH_COUNT; i++) EXPECT_EQ(cdfm_open("small", 1), i);
     {
         log_capture log;
@@ -130,14 +130,14 @@ TEST_F(cdfm_path_test, SixteenPathsAtMostAndTheLowestFreeOneIsNext) {
     EXPECT_EQ(cdfm_open("big", 1), -1);
 }
 
-TEST_F(cdfm_path_test, AMissingNameIsLoggedAndOpensNothing) {
+TEST_F(CdfmPathTest, AMissingNameIsLoggedAndOpensNothing) {
     log_capture log;
     EXPECT_EQ(cdfm_open("nosuch", 1), -1);
     EXPECT_TRUE(log.has("cdfm: file 'nosuch' not found"));
     EXPECT_EQ(cdfm_open("small", 1), 0);
 }
 
-TEST_F(cdfm_path_test, AFreedOrUnknownPathReadsAsAnEmptyFile) {
+TEST_F(CdfmPathTest, AFreedOrUnknownPathReadsAsAnEmptyFile) {
     int path = cdfm_open("big", 1);
     cdfm_close(path);
     cdfm_paths[path].file = nullptr;  // as a loaded state can leave it
@@ -153,7 +153,7 @@ TEST_F(cdfm_path_test, AFreedOrUnknownPathReadsAsAnEmptyFile) {
 // A record whose file starts at the last 32-bit LSN: its second sector is
 // sector 2^32, which does not exist; it must read as zeros and not as
 // sector 0 of the disc (whose user data this image fills with 0xAA).
-TEST_F(cdfm_test, SectorsBeyondLsn2To32ReadAsZerosNotFromTheDiscStart) {
+TEST_F(CdfmTest, SectorsBeyondLsn2To32ReadAsZerosNotFromTheDiscStart) {
     mkdisc_image image;
     mkdisc_add_record(image, MKDISC_ROOT, "far", 0xFFFFFFFF, 2 * 2048, MKDISC_ATTR_FILE);
     std::vector<u8> bytes = mkdisc_build(image);
@@ -197,9 +197,9 @@ const status_case STATUS_CODES[] = {
     {"setstat 1ff unknown", true, 0x1FF, 208, "", "cdfm: unknown setstat 1ff"},
 };
 
-class cdfm_status_test : public cdfm_path_test, public ::testing::WithParamInterface<status_case> {};
+class CdfmStatusTest : public CdfmPathTest, public ::testing::WithParamInterface<status_case> {};
 
-TEST_P(cdfm_status_test, AnswersOrHandsOn) {
+TEST_P(CdfmStatusTest, AnswersOrHandsOn) {
     const status_case& c = GetParam();
     cdfm_test_audio_result = 55;
     int path = cdfm_open("big", 1);
@@ -216,10 +216,10 @@ TEST_P(cdfm_status_test, AnswersOrHandsOn) {
     EXPECT_EQ(cdfm_play.playing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(codes, cdfm_status_test, ::testing::ValuesIn(STATUS_CODES),
+INSTANTIATE_TEST_SUITE_P(Codes, CdfmStatusTest, ::testing::ValuesIn(STATUS_CODES),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(cdfm_path_test, SetStatus30SetsThePositionFromD2) {
+TEST_F(CdfmPathTest, SetStatus30SetsThePositionFromD2) {
     int path = cdfm_open("big", 1);
     m68k.d[2] = 0xFFFFFFF0;
     EXPECT_EQ(cdfm_setstat(path, 0x30), 0);

@@ -28,7 +28,7 @@ u32 cnt_of(u32 pcl) { return m68k_read32(pcl + 24); }
 u16 status() { return m68k_read16(PCB); }
 u32 rec() { return m68k_read32(PCB + 4); }
 
-class cdfm_play_test : public cdfm_test {
+class CdfmPlayTest : public CdfmTest {
 protected:
     // The file "rt" (file number 1) of these sectors, and "other", opened
     // as paths 0 and 1; the PCB and CILs in memory; SS_Play on path 0 unless
@@ -121,9 +121,9 @@ const sector_case SECTOR_CASES[] = {
      100, {0, 0, 0, 0, 0}},
 };
 
-class cdfm_sector_test : public cdfm_play_test, public ::testing::WithParamInterface<sector_case> {};
+class CdfmSectorTest : public CdfmPlayTest, public ::testing::WithParamInterface<sector_case> {};
 
-TEST_P(cdfm_sector_test, FollowsTheRulesOfEachSector) {
+TEST_P(CdfmSectorTest, FollowsTheRulesOfEachSector) {
     const sector_case& c = GetParam();
     start(c.sectors, c.pcb);
     m68k_write32(PCL_SPARE, 0);
@@ -140,7 +140,7 @@ TEST_P(cdfm_sector_test, FollowsTheRulesOfEachSector) {
     EXPECT_EQ(cdfm_test_calls.size(), n);
 }
 
-INSTANTIATE_TEST_SUITE_P(sectors, cdfm_sector_test, ::testing::ValuesIn(SECTOR_CASES),
+INSTANTIATE_TEST_SUITE_P(Sectors, CdfmSectorTest, ::testing::ValuesIn(SECTOR_CASES),
                          [](const auto& info) { return param_name(info.param.what); });
 
 // ---- bytes stored per sector ----
@@ -165,9 +165,9 @@ const size_case SIZE_CASES[] = {
     {"form 2 data", DATA | FORM2, 0, PCL_DATA1, 2324},
 };
 
-class cdfm_size_test : public cdfm_play_test, public ::testing::WithParamInterface<size_case> {};
+class CdfmSizeTest : public CdfmPlayTest, public ::testing::WithParamInterface<size_case> {};
 
-TEST_P(cdfm_size_test, StoresAndCountsTheSizeOfItsForm) {
+TEST_P(CdfmSizeTest, StoresAndCountsTheSizeOfItsForm) {
     const size_case& c = GetParam();
     u8 channel = c.pcl == PCL_AUDIO3 ? 3 : 1;
     start({S(c.submode, channel, 0x77, c.coding), S(c.submode, channel, 0x66, c.coding)});
@@ -186,12 +186,12 @@ TEST_P(cdfm_size_test, StoresAndCountsTheSizeOfItsForm) {
     EXPECT_EQ(m68k_read8(buf + 16 + 2 * c.size), 0xEEu);
 }
 
-INSTANTIATE_TEST_SUITE_P(sizes, cdfm_size_test, ::testing::ValuesIn(SIZE_CASES),
+INSTANTIATE_TEST_SUITE_P(Sizes, CdfmSizeTest, ::testing::ValuesIn(SIZE_CASES),
                          [](const auto& info) { return param_name(info.param.what); });
 
 // ---- PCLs ----
 
-TEST_F(cdfm_play_test, APclOfFourSectorsIsFullAtTheFourthWithItsDataInOrder) {
+TEST_F(CdfmPlayTest, APclOfFourSectorsIsFullAtTheFourthWithItsDataInOrder) {
     std::vector<mkdisc_sector> sectors;
     for (u8 k = 1; k <= 5; k++) sectors.push_back(S(DATA, 1, k, k));
     start(sectors);
@@ -216,7 +216,7 @@ TEST_F(cdfm_play_test, APclOfFourSectorsIsFullAtTheFourthWithItsDataInOrder) {
     EXPECT_EQ(cnt_of(PCL_DATA1), 8192u);
 }
 
-TEST_F(cdfm_play_test, APclWithoutBufferIsFullAtItsFirstSector) {
+TEST_F(CdfmPlayTest, APclWithoutBufferIsFullAtItsFirstSector) {
     start({S(DATA, 1), S(DATA, 1)});
     put_pcl(PCL_DATA1, {.sig = 0x53, .nxt = 0, .buf = 0, .sz = 10, .cnt = 100});
     ticks(1);
@@ -231,7 +231,7 @@ TEST_F(cdfm_play_test, APclWithoutBufferIsFullAtItsFirstSector) {
     EXPECT_EQ(cdfm_play.playing, 1);
 }
 
-TEST_F(cdfm_play_test, ChainsFollowNxtAndEndAtZero) {
+TEST_F(CdfmPlayTest, ChainsFollowNxtAndEndAtZero) {
     start({S(DATA, 1, 1), S(DATA, 1, 2), S(DATA, 1, 3)});
     put_pcl(PCL_DATA1, {.sig = 0x53, .nxt = PCL_SPARE, .buf = 0x200000, .sz = 1});
     put_pcl(PCL_SPARE, {.sig = 0x54, .nxt = 0, .buf = 0x210000, .sz = 1});
@@ -245,7 +245,7 @@ TEST_F(cdfm_play_test, ChainsFollowNxtAndEndAtZero) {
     EXPECT_EQ(cdfm_play.playing, 1);
 }
 
-TEST_F(cdfm_play_test, AFullPclOverrunEndsThePlayWithError244) {
+TEST_F(CdfmPlayTest, AFullPclOverrunEndsThePlayWithError244) {
     // A ring of one PCL that the game does not empty in time.
     start({S(DATA, 1, 1), S(DATA | EOR, 1, 2), S(DATA, 1, 3)});
     put_pcl(PCL_DATA1, {.sig = 0x53, .nxt = PCL_DATA1, .buf = 0x200000, .sz = 1});
@@ -261,7 +261,7 @@ TEST_F(cdfm_play_test, AFullPclOverrunEndsThePlayWithError244) {
     EXPECT_EQ(cdfm_play.playing, 0);
 }
 
-TEST_F(cdfm_play_test, NoCilOrNoPclDropsTheDataAndThePlayGoesOn) {
+TEST_F(CdfmPlayTest, NoCilOrNoPclDropsTheDataAndThePlayGoesOn) {
     start({S(DATA, 1), S(DATA, 2), S(VIDEO, 1)});
     m68k_write32(PCB + 14, 0);  // no video CIL
     ticks(3);
@@ -271,7 +271,7 @@ TEST_F(cdfm_play_test, NoCilOrNoPclDropsTheDataAndThePlayGoesOn) {
     EXPECT_EQ(cdfm_play.playing, 1);
 }
 
-TEST_F(cdfm_play_test, ACopyIntoABufferAtTheEndOfMemoryGoesOnAtZero) {
+TEST_F(CdfmPlayTest, ACopyIntoABufferAtTheEndOfMemoryGoesOnAtZero) {
     start({S(DATA, 1, 0x99)});
     put_pcl(PCL_DATA1, {.buf = 0xFFFC00, .sz = 8});
     ticks(1);
@@ -283,7 +283,7 @@ TEST_F(cdfm_play_test, ACopyIntoABufferAtTheEndOfMemoryGoesOnAtZero) {
     for (size_t i = M68K_MEMORY_SIZE; i < M68K_MEMORY_ALLOC; i++) EXPECT_EQ(m68k_memory[i], 0u) << i;
 }
 
-TEST_F(cdfm_play_test, ThePcbIsReadAnewAtEverySector) {
+TEST_F(CdfmPlayTest, ThePcbIsReadAnewAtEverySector) {
     start({S(DATA, 1), S(DATA, 1), S(DATA, 1), S(DATA | EOR, 1), S(DATA, 1)}, {.chan = 1u << 1});
     ticks(1);
     EXPECT_EQ(cnt_of(PCL_DATA1), 2048u);
@@ -306,7 +306,7 @@ TEST_F(cdfm_play_test, ThePcbIsReadAnewAtEverySector) {
 
 // ---- the end of a play from outside ----
 
-TEST_F(cdfm_play_test, SsAbortStopsThePlayAndTellsOnlyTheMpegSide) {
+TEST_F(CdfmPlayTest, SsAbortStopsThePlayAndTellsOnlyTheMpegSide) {
     start({S(DATA, 1), S(DATA | TRIGGER, 1)});
     ticks(1);
     log_level = 2;
@@ -321,7 +321,7 @@ TEST_F(cdfm_play_test, SsAbortStopsThePlayAndTellsOnlyTheMpegSide) {
     EXPECT_EQ(cdfm_get_pos(0), 2048u);
 }
 
-TEST_F(cdfm_test, SsAbortWhileIdleAnswers0AndLogsNothing) {
+TEST_F(CdfmTest, SsAbortWhileIdleAnswers0AndLogsNothing) {
     log_level = 3;
     log_capture log;
     EXPECT_EQ(cdfm_setstat(0, 0x31), 0);
@@ -329,7 +329,7 @@ TEST_F(cdfm_test, SsAbortWhileIdleAnswers0AndLogsNothing) {
     EXPECT_EQ(calls(), "");
 }
 
-TEST_F(cdfm_play_test, ClosingThePlayedPathStopsThePlaySilently) {
+TEST_F(CdfmPlayTest, ClosingThePlayedPathStopsThePlaySilently) {
     start({S(DATA, 1), S(DATA | EOF_, 1)});
     ticks(1);
     cdfm_close(1);  // another path: the play goes on
@@ -344,7 +344,7 @@ TEST_F(cdfm_play_test, ClosingThePlayedPathStopsThePlaySilently) {
 
 // ---- SS_Play ----
 
-TEST_F(cdfm_play_test, SsPlayStartsAtThePositionsSectorAndTracesItsLists) {
+TEST_F(CdfmPlayTest, SsPlayStartsAtThePositionsSectorAndTracesItsLists) {
     std::vector<mkdisc_sector> sectors;
     for (u8 k = 0; k < 4; k++) sectors.push_back(S(DATA, 1, k, k));
     start(sectors, {}, false);
@@ -383,7 +383,7 @@ TEST_F(cdfm_play_test, SsPlayStartsAtThePositionsSectorAndTracesItsLists) {
     EXPECT_EQ(lines[want.size() + 1], "play finished (err 0), sig 64");
 }
 
-TEST_F(cdfm_play_test, SsPlayWhileBusyReplacesThePlayAndListsReturnAddresses) {
+TEST_F(CdfmPlayTest, SsPlayWhileBusyReplacesThePlayAndListsReturnAddresses) {
     start({S(DATA, 1), S(DATA, 1)});
     ticks(1);
     // The fixture translation's window is 0x10000 .. 0x10080; the list takes
@@ -412,7 +412,7 @@ TEST_F(cdfm_play_test, SsPlayWhileBusyReplacesThePlayAndListsReturnAddresses) {
 
 // A file of nearly 4 GiB: its sector count and the position after its last
 // sector need more than 32 bits on the way.
-TEST_F(cdfm_test, APlayAtTheEndOfANearly4GibFileKeepsItsArithmetic) {
+TEST_F(CdfmTest, APlayAtTheEndOfANearly4GibFileKeepsItsArithmetic) {
     mkdisc_image image;
     mkdisc_add_record(image, MKDISC_ROOT, "huge", 100, 0xFFFFFFFF, MKDISC_ATTR_FILE, 0);
     use_disc(image);

@@ -22,11 +22,11 @@ u32 word_at(const std::vector<u8>& bytes, size_t offset) { return chunk_word(byt
 void put_word(std::vector<u8>& bytes, size_t offset, u32 v) { chunk_put_word(bytes, offset, v); }
 size_t record(int path, int field) { return (size_t)path * 12 + (size_t)field * 4; }
 
-class cdfm_state_test : public cdfm_test {
+class CdfmStateTest : public CdfmTest {
 protected:
     // Three files; "b" is the one played, 3 sectors long.
     void SetUp() override {
-        cdfm_test::SetUp();
+        CdfmTest::SetUp();
         mkdisc_image image;
         mkdisc_add_file(image, MKDISC_ROOT, "a", std::vector<u8>(100, 1));
         mkdisc_add_sectors(image, MKDISC_ROOT, "b",
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(cdfm_state_test, AFreshManagerSavesSixteenEmptyRecordsAndAnIdlePlay) {
+TEST_F(CdfmStateTest, AFreshManagerSavesSixteenEmptyRecordsAndAnIdlePlay) {
     std::vector<u8> bytes = save_chunk();
     ASSERT_EQ(bytes.size(), PAYLOAD);
     for (int p = 0; p < 16; p++) {
@@ -63,7 +63,7 @@ TEST_F(cdfm_state_test, AFreshManagerSavesSixteenEmptyRecordsAndAnIdlePlay) {
     for (size_t i = PLAY; i < PAYLOAD; i++) EXPECT_EQ(bytes[i], 0u) << i;
 }
 
-TEST_F(cdfm_state_test, ABusyManagerLoadsBackToTheSameBytesAndPlayOn) {
+TEST_F(CdfmStateTest, ABusyManagerLoadsBackToTheSameBytesAndPlayOn) {
     busy();
     std::vector<u8> saved = save_chunk();
     ASSERT_EQ(saved.size(), PAYLOAD);
@@ -120,9 +120,9 @@ const damage_case DAMAGE[] = {
     {"an idle play may name any path", PLAYING, 0, 0, 1, true, 0},
 };
 
-class cdfm_damage_test : public cdfm_state_test, public ::testing::WithParamInterface<damage_case> {};
+class CdfmDamageTest : public CdfmStateTest, public ::testing::WithParamInterface<damage_case> {};
 
-TEST_P(cdfm_damage_test, LoadsOnlyWhatItCanTrust) {
+TEST_P(CdfmDamageTest, LoadsOnlyWhatItCanTrust) {
     const damage_case& c = GetParam();
     busy();
     std::vector<u8> bytes = save_chunk();
@@ -155,10 +155,10 @@ TEST_P(cdfm_damage_test, LoadsOnlyWhatItCanTrust) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(damage, cdfm_damage_test, ::testing::ValuesIn(DAMAGE),
+INSTANTIATE_TEST_SUITE_P(Damage, CdfmDamageTest, ::testing::ValuesIn(DAMAGE),
                          [](const auto& info) { return param_name(info.param.what); });
 
-TEST_F(cdfm_state_test, AnEmptiedPathPlaysNothingAndCloses) {
+TEST_F(CdfmStateTest, AnEmptiedPathPlaysNothingAndCloses) {
     busy();
     std::vector<u8> bytes = save_chunk();
     put_word(bytes, record(2, 1), 50);  // the played file is not on this disc
@@ -173,7 +173,7 @@ TEST_F(cdfm_state_test, AnEmptiedPathPlaysNothingAndCloses) {
     EXPECT_EQ(cdfm_open("b", 1), 1);
 }
 
-TEST_F(cdfm_state_test, ACutShortChunkFailsAtEveryLength) {
+TEST_F(CdfmStateTest, ACutShortChunkFailsAtEveryLength) {
     busy();
     std::vector<u8> bytes = save_chunk();
     for (size_t n = 0; n < PAYLOAD; n++) {

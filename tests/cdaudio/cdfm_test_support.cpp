@@ -47,7 +47,7 @@ mkdisc_sector rt_sector(u8 submode, u8 channel, u8 fill, u8 coding, int fnum) {
     return s;
 }
 
-void cdfm_test::SetUp() {
+void CdfmTest::SetUp() {
     if (!m68k_memory) m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
     memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
     m68k = m68k_state{};
@@ -58,14 +58,14 @@ void cdfm_test::SetUp() {
     cdfm_init();
 }
 
-void cdfm_test::TearDown() {
+void CdfmTest::TearDown() {
     disc_close_image();
     log_level = 1;
 }
 
-void cdfm_test::use_disc(mkdisc_image& image) { use_disc_bytes(mkdisc_build(image)); }
+void CdfmTest::use_disc(mkdisc_image& image) { use_disc_bytes(mkdisc_build(image)); }
 
-void cdfm_test::use_disc_bytes(const std::vector<u8>& bytes) {
+void CdfmTest::use_disc_bytes(const std::vector<u8>& bytes) {
     std::string path = folder.at("disc.bin");
     write_bytes(path, bytes);
     disc_close_image();
@@ -73,7 +73,7 @@ void cdfm_test::use_disc_bytes(const std::vector<u8>& bytes) {
     cdfm_init();
 }
 
-void cdfm_test::put_pcb(u32 at, const pcb_record& pcb) {
+void CdfmTest::put_pcb(u32 at, const pcb_record& pcb) {
     m68k_write16(at + 0, 0xFFFF);  // SS_Play clears it
     m68k_write16(at + 2, pcb.sig);
     m68k_write32(at + 4, pcb.rec);
@@ -84,7 +84,7 @@ void cdfm_test::put_pcb(u32 at, const pcb_record& pcb) {
     m68k_write32(at + 22, pcb.data);
 }
 
-void cdfm_test::put_pcl(u32 at, const pcl_record& pcl) {
+void CdfmTest::put_pcl(u32 at, const pcl_record& pcl) {
     m68k_write8(at + 0, pcl.ctrl);
     m68k_write16(at + 4, pcl.sig);
     m68k_write32(at + 6, pcl.nxt);
@@ -93,12 +93,12 @@ void cdfm_test::put_pcl(u32 at, const pcl_record& pcl) {
     m68k_write32(at + 24, pcl.cnt);
 }
 
-int cdfm_test::play(int path, u32 pcb) {
+int CdfmTest::play(int path, u32 pcb) {
     m68k.a[0] = pcb;
     return cdfm_setstat(path, 0x2D);
 }
 
-std::string cdfm_test::calls() {
+std::string CdfmTest::calls() {
     std::string out;
     for (const std::string& c : cdfm_test_calls) out += (out.empty() ? "" : "; ") + c;
     return out;

@@ -44,7 +44,7 @@ struct pcb_record {
     u32 video = 0, audio = 0, data = 0;
 };
 
-class cdfm_test : public ::testing::Test {
+class CdfmTest : public ::testing::Test {
 protected:
     scratch_folder folder;
     void SetUp() override;

@@ -32,13 +32,13 @@ void sync_machine(state_stream* s) {
     audio_sync_state(s);
 }
 
-class cd_reachable_test : public audio_test {
+class CdReachableTest : public AudioTest {
 public:
-    using audio_test::create_map;
-    using audio_test::setstat;
-    using audio_test::status_block;
+    using AudioTest::create_map;
+    using AudioTest::setstat;
+    using AudioTest::status_block;
     void SetUp() override {
-        audio_test::SetUp();
+        AudioTest::SetUp();
         std::vector<u8> a(FILE_SECTORS * 2048);
         for (size_t i = 0; i < a.size(); i++) a[i] = (u8)"0123456789abcdef"[i % 16];
         open_disc({{"reach_a.dat", a}, {"reach_b.dat", std::vector<u8>(100, 'B')}});
@@ -46,7 +46,7 @@ public:
     }
     void TearDown() override {
         cdfm_init();
-        audio_test::TearDown();
+        AudioTest::TearDown();
     }
 
     // The I$ calls as the game makes them; a failed call fails the test.
@@ -104,12 +104,12 @@ private:
 
 struct reachable_case {
     const char* what;
-    void (*make)(cd_reachable_test& t);
+    void (*make)(CdReachableTest& t);
 };
 
 const reachable_case cases[] = {
     {"copy closed, a new open, play on the original",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          int a = t.open("reach_a.dat");
          t.close(t.dup(a));
          int b = t.open("reach_b.dat");  // must not take the entry a still names
@@ -120,7 +120,7 @@ const reachable_case cases[] = {
          EXPECT_EQ(cdfm_play.playing, 1);
      }},
     {"original closed, play on the copy",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          int a = t.open("reach_a.dat");
          int b = t.dup(a);
          t.close(a);
@@ -129,7 +129,7 @@ const reachable_case cases[] = {
          EXPECT_EQ(cdfm_play.playing, 1);
      }},
     {"copy closed during the play",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          int a = t.open("reach_a.dat");
          int b = t.dup(a);
          t.play(a);
@@ -139,7 +139,7 @@ const reachable_case cases[] = {
          EXPECT_EQ(cdfm_play.playing, 1);
      }},
     {"last path closed during the play, opened again",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          int a = t.open("reach_a.dat");
          t.play(a);
          t.ticks(2);
@@ -148,7 +148,7 @@ const reachable_case cases[] = {
          t.open("reach_a.dat");
      }},
     {"play aborted, both paths open",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          int a = t.open("reach_a.dat");
          t.dup(a);
          t.play(a);
@@ -157,33 +157,33 @@ const reachable_case cases[] = {
          EXPECT_EQ(cdfm_play.playing, 0);
      }},
     {"play from the largest position",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          int a = t.open("reach_a.dat");
          t.seek(a, 0xFFFFFFFF);
          t.play(a);
          EXPECT_EQ(cdfm_play.sector, 0x1FFFFFu);
      }},
     {"list that names itself, full",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          t.play(t.open("reach_a.dat"), PCL, 1);
          t.ticks(1);
          EXPECT_EQ(m68k_read32(CIL), PCL);
          EXPECT_EQ(cdfm_play.playing, 1);
      }},
     {"list that names itself, overrun",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          t.play(t.open("reach_a.dat"), PCL, 1);
          t.ticks(2);
          EXPECT_EQ(cdfm_play.playing, 0);
      }},
     {"played to the end of the file",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          t.play(t.open("reach_a.dat"));
          t.ticks((int)FILE_SECTORS + 1);
          EXPECT_EQ(cdfm_play.playing, 0);
      }},
     {"map of 65,535 groups playing",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          i32 id = t.create_map(0x04, {});  // 4-bit mono at 18,900 Hz
          ASSERT_NE(id, 0);
          ASSERT_EQ(t.setstat(0x3B, 0, 0x04, 0xFFFF), 0);
@@ -193,7 +193,7 @@ const reachable_case cases[] = {
          ASSERT_EQ(t.setstat(0x3B, 1, (u32)id), 0);  // queued behind it
      }},
     {"map of 0 groups playing and queued",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          i32 id = t.create_map(0x01, {});
          ASSERT_NE(id, 0);
          ASSERT_EQ(t.setstat(0x3B, 1, (u32)id), 0);
@@ -201,7 +201,7 @@ const reachable_case cases[] = {
          EXPECT_EQ(next_voice.active, 1);
      }},
     {"header's group count and coding changed by the game",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          i32 id = t.create_map(0x05, {audio_group{}});
          ASSERT_NE(id, 0);
          const u32 header = sound_map_table[id].header;
@@ -211,18 +211,18 @@ const reachable_case cases[] = {
          EXPECT_EQ(cur_voice.count, 300 * 224 * 7 / 3);
      }},
     {"sound stopped, its decoded frames kept",
-     [](cd_reachable_test& t) {
+     [](CdReachableTest& t) {
          i32 id = t.create_map(0x00, {audio_group{}, audio_group{}});
          ASSERT_EQ(t.setstat(0x3B, 1, (u32)id), 0);
          ASSERT_EQ(t.setstat(0x3B, 2, 0), 0);
          EXPECT_EQ(cur_voice.active, 0);
          EXPECT_GT(cur_voice.count, 0);
      }},
-    {"attenuation all muted", [](cd_reachable_test& t) { ASSERT_EQ(t.setstat(0x3D, 0, 0xFFFFFFFF), 0); }},
-    {"attenuation all open, crossed", [](cd_reachable_test& t) { ASSERT_EQ(t.setstat(0x3D, 0, 0x00000000), 0); }},
+    {"attenuation all muted", [](CdReachableTest& t) { ASSERT_EQ(t.setstat(0x3D, 0, 0xFFFFFFFF), 0); }},
+    {"attenuation all open, crossed", [](CdReachableTest& t) { ASSERT_EQ(t.setstat(0x3D, 0, 0x00000000), 0); }},
 };
 
-class CdReachableState : public cd_reachable_test, public ::testing::WithParamInterface<reachable_case> {};
+class CdReachableState : public CdReachableTest, public ::testing::WithParamInterface<reachable_case> {};
 
 TEST_P(CdReachableState, LoadsAndSavesToTheSameBytes) {
     GetParam().make(*this);
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(CdStates, CdReachableState, ::testing::ValuesIn(cases),
 // The paths I$Dup made share one CD file manager entry, which stays open
 // while either names it: a later open gets another entry, and the path left
 // reads on from the shared position.
-TEST_F(cd_reachable_test, SharedEntryClosesWithTheLastPath) {
+TEST_F(CdReachableTest, SharedEntryClosesWithTheLastPath) {
     int a = open("reach_a.dat");
     int b = dup(a);
     const u32 entry = os9_paths[a].handle;
@@ -257,7 +257,7 @@ TEST_F(cd_reachable_test, SharedEntryClosesWithTheLastPath) {
 // A free entry comes only from a state an older build saved with a path
 // still naming it; SS_Play refuses it rather than start a play that no
 // state could hold.
-TEST_F(cd_reachable_test, PlayOnAFreeEntryIsRefused) {
+TEST_F(CdReachableTest, PlayOnAFreeEntryIsRefused) {
     int a = open("reach_a.dat");
     cdfm_paths[os9_paths[a].handle].in_use = 0;
     m68k.d[0] = (u32)a;

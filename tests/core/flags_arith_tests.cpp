@@ -25,7 +25,7 @@ void set_flags(u8 x, u8 n, u8 z, u8 v, u8 c) {
 // (borrow) in C and X; Z only ever clears, so that a multi-byte add can test
 // the whole number for zero; N is bit 7 of the result. Junk above the low
 // byte must not count.
-TEST(flags_bcd, abcd_and_sbcd_match_decimal_arithmetic) {
+TEST(FlagsBcd, AbcdAndSbcdMatchDecimalArithmetic) {
     int failures = 0;
     for (u32 a = 0; a < 100; a++)
         for (u32 b = 0; b < 100; b++)
@@ -59,7 +59,7 @@ TEST(flags_bcd, abcd_and_sbcd_match_decimal_arithmetic) {
     EXPECT_EQ(failures, 0);
 }
 
-TEST(flags_bcd, named_cases) {
+TEST(FlagsBcd, NamedCases) {
     set_flags(0, 1, 1, 1, 1);
     EXPECT_EQ(m68k_abcd(0x45, 0x38), 0x83u);
     EXPECT_EQ(m68k.ccr_c, 0);
@@ -125,11 +125,11 @@ const divide_case divide_cases[] = {
 
 void PrintTo(const divide_case& t, std::ostream* os) { *os << t.what; }
 
-class flags_divide : public ::testing::TestWithParam<divide_case> {};
+class FlagsDivide : public ::testing::TestWithParam<divide_case> {};
 
 // C is always cleared, X never touched, V tells the overflow; only the
 // divided register changes, and not at all on overflow.
-TEST_P(flags_divide, result_and_flags) {
+TEST_P(FlagsDivide, ResultAndFlags) {
     const divide_case& t = GetParam();
     for (u8 x = 0; x < 2; x++) {
         for (int i = 0; i < 8; i++) m68k.d[i] = 0x11111111u * (u32)i;
@@ -152,12 +152,12 @@ TEST_P(flags_divide, result_and_flags) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, flags_divide, ::testing::ValuesIn(divide_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FlagsDivide, ::testing::ValuesIn(divide_cases),
                          [](const ::testing::TestParamInfo<divide_case>& info) { return param_name(info.param.what); });
 
 // A zero divisor (the low word 0) ends the program with CPU exception 5 at
 // the address passed, named by its routine.
-class flags_zero_divisor : public ::testing::Test {
+class FlagsZeroDivisor : public ::testing::Test {
 protected:
     void SetUp() override {
         headless = 1;
@@ -166,19 +166,19 @@ protected:
     }
 };
 
-TEST_F(flags_zero_divisor, divu_reports_exception_5) {
+TEST_F(FlagsZeroDivisor, DivuReportsException5) {
     m68k.d[2] = 1234;
     EXPECT_EXIT(m68k_divu_w(2, 0, 0x10032), testing::ExitedWithCode(1),
                 "CPU exception 5 at 010032 \\(table_leaf\\)");
 }
 
-TEST_F(flags_zero_divisor, divs_takes_only_the_low_word) {
+TEST_F(FlagsZeroDivisor, DivsTakesOnlyTheLowWord) {
     m68k.d[2] = 1234;
     EXPECT_EXIT(m68k_divs_w(2, 0xFFFF0000, 0x10044), testing::ExitedWithCode(1),
                 "CPU exception 5 at 010044 \\(main_routine\\)");
 }
 
-TEST_F(flags_zero_divisor, unnamed_address) {
+TEST_F(FlagsZeroDivisor, UnnamedAddress) {
     EXPECT_EXIT(m68k_divu_w(0, 0x10000, 0x200), testing::ExitedWithCode(1), "CPU exception 5 at 000200 \\(\\?\\)");
 }
 

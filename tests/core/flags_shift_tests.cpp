@@ -136,9 +136,9 @@ const shift_case edge_cases[] = {
 
 void PrintTo(const shift_case& t, std::ostream* os) { *os << t.what; }
 
-class flags_shift : public ::testing::TestWithParam<shift_case> {};
+class FlagsShift : public ::testing::TestWithParam<shift_case> {};
 
-TEST_P(flags_shift, edge_case) {
+TEST_P(FlagsShift, EdgeCase) {
     const shift_case& t = GetParam();
     set_flags({t.x_in, (u8)!t.f.n, (u8)!t.f.z, (u8)!t.f.v, (u8)!t.f.c});
     u32 r = m68k_shift_ops[shift_index(t.type, t.dir, t.size)](t.value, t.count);
@@ -156,11 +156,11 @@ TEST_P(flags_shift, edge_case) {
     EXPECT_EQ(m.f.v, t.f.v) << "model V";
 }
 
-INSTANTIATE_TEST_SUITE_P(table, flags_shift, ::testing::ValuesIn(edge_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FlagsShift, ::testing::ValuesIn(edge_cases),
                          [](const ::testing::TestParamInfo<shift_case>& info) { return param_name(info.param.what); });
 
 // The named routines sit at the index the opcode fields give.
-TEST(flags_shift_table, routines_in_opcode_order) {
+TEST(FlagsShiftTable, RoutinesInOpcodeOrder) {
     const m68k_shift_fn expected[24] = {
         m68k_asr_b,  m68k_asr_w,  m68k_asr_l,  m68k_asl_b,  m68k_asl_w,  m68k_asl_l,  m68k_lsr_b,  m68k_lsr_w,
         m68k_lsr_l,  m68k_lsl_b,  m68k_lsl_w,  m68k_lsl_l,  m68k_roxr_b, m68k_roxr_w, m68k_roxr_l, m68k_roxl_b,
@@ -170,7 +170,7 @@ TEST(flags_shift_table, routines_in_opcode_order) {
 }
 
 // The common left shift serves all three widths.
-TEST(flags_shift_table, asl_by_width) {
+TEST(FlagsShiftTable, AslByWidth) {
     m68k.ccr_x = 0;
     EXPECT_EQ(m68k_asl(0x4000, 1, 16), 0x8000u);
     EXPECT_EQ(m68k.ccr_v, 1);
@@ -189,7 +189,7 @@ u32 next_random(u32* seed) {
 // Every routine, counts 0 to 63 (a register count modulo 64), both X
 // values, flags preset at random; bytes exhaustively, words and longs over
 // bit patterns and random values; junk above the operand size.
-TEST(flags_shift_sweep, every_routine_matches_the_step_rule) {
+TEST(FlagsShiftSweep, EveryRoutineMatchesTheStepRule) {
     static const u32 patterns[] = {0x00000000, 0x00000001, 0x80000000, 0xFFFFFFFF, 0x7FFFFFFF, 0x40000000,
                                    0xC0000000, 0xAAAAAAAA, 0x55555555, 0x80000001, 0x00008000, 0x00007FFF,
                                    0x0000C000, 0x00004000, 0x0000FFFF, 0x00010000, 0x12345678};

@@ -241,9 +241,9 @@ const operand_case operand_cases[] = {
 
 void PrintTo(const operand_case& t, std::ostream* os) { *os << t.label; }
 
-class interp_operands : public interp_test, public ::testing::WithParamInterface<operand_case> {};
+class InterpOperands : public InterpTest, public ::testing::WithParamInterface<operand_case> {};
 
-TEST_P(interp_operands, program) {
+TEST_P(InterpOperands, Program) {
     const operand_case& t = GetParam();
     use_interpreter = 1;
     t.setup();
@@ -251,14 +251,14 @@ TEST_P(interp_operands, program) {
     t.check();
 }
 
-INSTANTIATE_TEST_SUITE_P(table, interp_operands, ::testing::ValuesIn(operand_cases),
+INSTANTIATE_TEST_SUITE_P(Table, InterpOperands, ::testing::ValuesIn(operand_cases),
                          [](const ::testing::TestParamInfo<operand_case>& info) {
                              return std::string(info.param.label) + "_" + std::to_string(info.index);
                          });
 
 // Decoding alone: what the operand record holds and how far the extension
 // words take interp_pc.
-class interp_decoding : public interp_test {
+class InterpDecoding : public InterpTest {
 protected:
     interp_operand decode(i32 mode, i32 reg, i32 size, std::initializer_list<u16> words, i32* result = nullptr) {
         poke_words(SCRATCH, words);
@@ -270,7 +270,7 @@ protected:
     }
 };
 
-TEST_F(interp_decoding, immediates_are_not_sign_extended) {
+TEST_F(InterpDecoding, ImmediatesAreNotSignExtended) {
     interp_operand op = decode(7, 4, 0, {0xFF80});
     EXPECT_EQ(op.kind, OPERAND_IMMEDIATE);
     EXPECT_EQ(op.value, 0x80u) << "a byte immediate is the low byte of its word";
@@ -285,7 +285,7 @@ TEST_F(interp_decoding, immediates_are_not_sign_extended) {
     EXPECT_EQ(interp_pc, SCRATCH + 4);
 }
 
-TEST_F(interp_decoding, addresses) {
+TEST_F(InterpDecoding, Addresses) {
     interp_operand op = decode(7, 0, 1, {0x8000});
     EXPECT_EQ(op.kind, OPERAND_MEMORY);
     EXPECT_EQ(op.address & M68K_ADDRESS_MASK, 0xFF8000u) << "abs.W is sign-extended";
@@ -306,7 +306,7 @@ TEST_F(interp_decoding, addresses) {
 
 // MOVE from SR writes a data register's low word and an address register
 // sign-extended (0x40C8 + n is MOVE SR,An).
-TEST_F(interp_test, move_from_sr_to_registers) {
+TEST_F(InterpTest, MoveFromSrToRegisters) {
     m68k.d[3] = 0x12345678;
     m68k.a[2] = 0x12345678;
     m68k.sr_system = 0x80;  // the trace bit: SR 0x8015 is negative as a word
@@ -318,7 +318,7 @@ TEST_F(interp_test, move_from_sr_to_registers) {
     EXPECT_EQ(m68k_get_ccr(), 0x15u) << "flags unchanged";
 }
 
-TEST_F(interp_decoding, mode_7_registers_5_to_7_are_not_decoded) {
+TEST_F(InterpDecoding, Mode7Registers5To7AreNotDecoded) {
     for (i32 reg : {5, 6, 7}) {
         i32 result = 1;
         interp_operand op = decode(7, reg, 1, {0x1234}, &result);

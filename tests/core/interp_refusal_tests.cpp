@@ -97,9 +97,9 @@ const refused_case refused_cases[] = {
 
 void PrintTo(const refused_case& t, std::ostream* os) { *os << t.what; }
 
-class interp_refused : public interp_test, public ::testing::WithParamInterface<refused_case> {};
+class InterpRefused : public InterpTest, public ::testing::WithParamInterface<refused_case> {};
 
-TEST_P(interp_refused, ends_with_the_unsupported_opcode_report) {
+TEST_P(InterpRefused, EndsWithTheUnsupportedOpcodeReport) {
     const refused_case& t = GetParam();
     poke_words(SCRATCH, {t.words[0], t.words[1], t.words[2]});
     char message[100];
@@ -107,7 +107,7 @@ TEST_P(interp_refused, ends_with_the_unsupported_opcode_report) {
     EXPECT_EXIT(interp_run(SCRATCH), testing::ExitedWithCode(1), message) << t.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, interp_refused, ::testing::ValuesIn(refused_cases),
+INSTANTIATE_TEST_SUITE_P(Table, InterpRefused, ::testing::ValuesIn(refused_cases),
                          [](const ::testing::TestParamInfo<refused_case>& info) {
                              char name[16];
                              snprintf(name, sizeof name, "op_%04x", info.param.words[0]);
@@ -135,9 +135,9 @@ const exception_case exception_cases[] = {
 
 void PrintTo(const exception_case& t, std::ostream* os) { *os << t.label << " with D1 " << std::hex << t.d1; }
 
-class interp_exception : public interp_test, public ::testing::WithParamInterface<exception_case> {};
+class InterpException : public InterpTest, public ::testing::WithParamInterface<exception_case> {};
 
-TEST_P(interp_exception, ends_with_the_cpu_exception_report) {
+TEST_P(InterpException, EndsWithTheCpuExceptionReport) {
     const exception_case& t = GetParam();
     m68k.d[1] = t.d1;
     char message[100];
@@ -146,13 +146,13 @@ TEST_P(interp_exception, ends_with_the_cpu_exception_report) {
     EXPECT_EXIT(interp_run(program(t.label)), testing::ExitedWithCode(1), message);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, interp_exception, ::testing::ValuesIn(exception_cases),
+INSTANTIATE_TEST_SUITE_P(Table, InterpException, ::testing::ValuesIn(exception_cases),
                          [](const ::testing::TestParamInfo<exception_case>& info) {
                              return std::string(info.param.label) + "_" + std::to_string(info.index);
                          });
 
 // CHK within its bound (0 to 10, compared on the signed low word) goes on.
-TEST_F(interp_test, chk_within_bounds_goes_on) {
+TEST_F(InterpTest, ChkWithinBoundsGoesOn) {
     for (u32 d1 : {0u, 10u, 5u, 0xFFFF000Au, 0x00010000u}) {
         reset_machine();
         m68k.d[1] = d1;

@@ -10,9 +10,9 @@ namespace {
 
 // ---- the clock ----
 
-class interp_clock : public interp_test {};
+class InterpClock : public InterpTest {};
 
-TEST_F(interp_clock, every_instruction_counts_one) {
+TEST_F(InterpClock, EveryInstructionCountsOne) {
     for (i32 forced : {0, 1}) {
         reset_machine();
         use_interpreter = forced;
@@ -23,7 +23,7 @@ TEST_F(interp_clock, every_instruction_counts_one) {
     }
 }
 
-TEST_F(interp_clock, interpreted_call_counts_every_instruction) {
+TEST_F(InterpClock, InterpretedCallCountsEveryInstruction) {
     EXPECT_EQ(interp_run(program("bsr_interpreted")), PROGRAM_EXITED);
     EXPECT_EQ(m68k.insn_count, 4);
     EXPECT_EQ(m68k.d[4], 3u);
@@ -32,7 +32,7 @@ TEST_F(interp_clock, interpreted_call_counts_every_instruction) {
 
 // JSR and table_leaf's two instructions, which the translated function
 // counts itself, then MOVEQ and F$Exit.
-TEST_F(interp_clock, translated_callee_counts_its_own) {
+TEST_F(InterpClock, TranslatedCalleeCountsItsOwn) {
     EXPECT_EQ(interp_run(program("jsr_translated")), PROGRAM_EXITED);
     EXPECT_EQ(m68k.insn_count, 1 + 2 + 1 + 1);
     EXPECT_EQ(m68k.d[4], 1u);
@@ -44,7 +44,7 @@ TEST_F(interp_clock, translated_callee_counts_its_own) {
 // The kernel sees the clock with its TRAP counted, and the time it spends
 // (100 a call here) stays on the clock: calls at 1002 and 1105, F$Exit at
 // 1208, and 1308 at the end.
-TEST_F(interp_clock, system_calls_see_the_clock_and_may_move_it) {
+TEST_F(InterpClock, SystemCallsSeeTheClockAndMayMoveIt) {
     m68k.insn_count = 1000;
     ik.clock_per_call = 100;
     EXPECT_EQ(interp_run(program("syscall_loop")), PROGRAM_EXITED);
@@ -57,9 +57,9 @@ TEST_F(interp_clock, system_calls_see_the_clock_and_may_move_it) {
 
 // ---- deadline exits ----
 
-class interp_deadline : public interp_test {};
+class InterpDeadline : public InterpTest {};
 
-TEST_F(interp_deadline, loop_without_deadline_runs_to_the_end) {
+TEST_F(InterpDeadline, LoopWithoutDeadlineRunsToTheEnd) {
     EXPECT_EQ(interp_run(program("countdown")), PROGRAM_EXITED);
     EXPECT_EQ(m68k.insn_count, 20);
     EXPECT_EQ(m68k.event_pending, 0);
@@ -67,7 +67,7 @@ TEST_F(interp_deadline, loop_without_deadline_runs_to_the_end) {
 
 // The clock starts at 100: MOVEQ is 101, the first taken BNE 103, the
 // second 105. The exit returns the loop head without running any of it.
-TEST_F(interp_deadline, backward_branch_exits_once_the_deadline_is_reached) {
+TEST_F(InterpDeadline, BackwardBranchExitsOnceTheDeadlineIsReached) {
     struct {
         i64 deadline;
         i64 exit_clock;
@@ -96,7 +96,7 @@ TEST_F(interp_deadline, backward_branch_exits_once_the_deadline_is_reached) {
     }
 }
 
-TEST_F(interp_deadline, branch_to_itself_returns_its_own_address) {
+TEST_F(InterpDeadline, BranchToItselfReturnsItsOwnAddress) {
     m68k.insn_count = 50;
     m68k.insn_deadline = 51;
     EXPECT_EQ(interp_run(program("self_branch")), program("self_branch"));
@@ -106,7 +106,7 @@ TEST_F(interp_deadline, branch_to_itself_returns_its_own_address) {
 
 // The deadline is read again after the instruction, which may have called
 // out: here the system call in the loop moves it.
-TEST_F(interp_deadline, deadline_moved_by_a_call_is_seen) {
+TEST_F(InterpDeadline, DeadlineMovedByACallIsSeen) {
     ik.deadline_from_call = 1;
     EXPECT_EQ(interp_run(program("syscall_loop")), program("syscall_loop_head"));
     EXPECT_EQ(m68k.insn_count, 4);
@@ -114,7 +114,7 @@ TEST_F(interp_deadline, deadline_moved_by_a_call_is_seen) {
     EXPECT_EQ(m68k.d[0], 1u);
 }
 
-TEST_F(interp_deadline, taken_dbra_backward_exits) {
+TEST_F(InterpDeadline, TakenDbraBackwardExits) {
     m68k.insn_deadline = 0;
     EXPECT_EQ(interp_run(program("dbra_taken")), program("dbra_taken_loop"));
     EXPECT_EQ(m68k.event_pending, 1);
@@ -130,7 +130,7 @@ TEST_F(interp_deadline, taken_dbra_backward_exits) {
     EXPECT_EQ(m68k.event_pending, 0);
 }
 
-TEST_F(interp_deadline, jmp_pc_relative_backward_exits) {
+TEST_F(InterpDeadline, JmpPcRelativeBackwardExits) {
     m68k.insn_deadline = 0;
     EXPECT_EQ(interp_run(program("jmp_pc_to_itself")), program("jmp_pc_to_itself"));
     EXPECT_EQ(m68k.event_pending, 1);
@@ -138,7 +138,7 @@ TEST_F(interp_deadline, jmp_pc_relative_backward_exits) {
 }
 
 // With the deadline long past, none of these reaches a deadline exit.
-TEST_F(interp_deadline, no_exit_without_a_taken_backward_branch) {
+TEST_F(InterpDeadline, NoExitWithoutATakenBackwardBranch) {
     struct {
         const char* label;
         i64 clock;
@@ -162,7 +162,7 @@ TEST_F(interp_deadline, no_exit_without_a_taken_backward_branch) {
 // Straight-line code that runs past the end of memory goes on at its start,
 // and that step counts as a jump back: zeroed memory (ORI.B #0,D0 over and
 // over) still reaches the deadline instead of running round for ever.
-TEST_F(interp_deadline, straight_line_code_past_the_end_of_memory_wraps_as_a_jump_back) {
+TEST_F(InterpDeadline, StraightLineCodePastTheEndOfMemoryWrapsAsAJumpBack) {
     const u32 at = 0xFFFFF8;  // two ORI.B #0,D0 of zero words up to the end
     for (i64 deadline : {(i64)0, INT64_MAX}) {
         reset_machine();
@@ -182,9 +182,9 @@ TEST_F(interp_deadline, straight_line_code_past_the_end_of_memory_wraps_as_a_jum
 
 // ---- leaving towards the translated window ----
 
-class interp_window : public interp_test {};
+class InterpWindow : public InterpTest {};
 
-TEST_F(interp_window, entry_inside_the_window_returns_at_once) {
+TEST_F(InterpWindow, EntryInsideTheWindowReturnsAtOnce) {
     for (u32 address : {FX_WINDOW_START, FX_TABLE_LEAF, FX_TABLE_LEAF + 1, FX_WINDOW_END - 1}) {
         reset_machine();
         m68k.insn_count = 77;
@@ -196,7 +196,7 @@ TEST_F(interp_window, entry_inside_the_window_returns_at_once) {
 }
 
 // Just outside the window's ends the interpreter runs the code.
-TEST_F(interp_window, window_bounds) {
+TEST_F(InterpWindow, WindowBounds) {
     for (u32 address : {FX_WINDOW_START - 4, FX_WINDOW_END}) {
         reset_machine();
         poke_words(address, {0x4E40, OS9_F_EXIT});
@@ -207,7 +207,7 @@ TEST_F(interp_window, window_bounds) {
 
 // Under --interp the window's code is interpreted: table_leaf's own
 // instructions (ADDQ.L #1,D4; RTS) run and return to the pushed address.
-TEST_F(interp_window, forced_interpreter_runs_the_window) {
+TEST_F(InterpWindow, ForcedInterpreterRunsTheWindow) {
     use_interpreter = 1;
     push_return_address(program("jmp_an_target"));
     EXPECT_EQ(interp_run(FX_TABLE_LEAF), PROGRAM_EXITED);
@@ -219,7 +219,7 @@ TEST_F(interp_window, forced_interpreter_runs_the_window) {
 // a jump, a branch or a call; each leaves the interpreter at the window (a
 // call through call_68k, which runs table_leaf and comes back) without
 // running the window's code itself.
-TEST_F(interp_window, code_on_either_side_reaches_the_window) {
+TEST_F(InterpWindow, CodeOnEitherSideReachesTheWindow) {
     constexpr u32 ABOVE = FX_WINDOW_END + 0x100;
     const u32 below = FX_WINDOW_START - 4;
     auto word_to = [](u32 from, u32 target) { return (u16)(target - from); };
@@ -249,7 +249,7 @@ TEST_F(interp_window, code_on_either_side_reaches_the_window) {
     }
 }
 
-TEST_F(interp_window, rts_into_the_window_leaves) {
+TEST_F(InterpWindow, RtsIntoTheWindowLeaves) {
     push_return_address(FX_TABLE_LEAF);
     EXPECT_EQ(interp_run(program("rts_from_stack")), FX_TABLE_LEAF);
     EXPECT_EQ(m68k.insn_count, 1);
@@ -257,14 +257,14 @@ TEST_F(interp_window, rts_into_the_window_leaves) {
     EXPECT_EQ(m68k.d[4], 0u) << "the translated routine is left to the run loop";
 }
 
-TEST_F(interp_window, jmp_into_the_window_leaves) {
+TEST_F(InterpWindow, JmpIntoTheWindowLeaves) {
     EXPECT_EQ(interp_run(program("jmp_translated")), FX_TABLE_LEAF);
     EXPECT_EQ(m68k.insn_count, 1);
     EXPECT_EQ(m68k.d[4], 0u);
 }
 
 // BSR.W from just below the window to table_leaf goes through call_68k too.
-TEST_F(interp_window, bsr_into_the_window_calls_the_translation) {
+TEST_F(InterpWindow, BsrIntoTheWindowCallsTheTranslation) {
     const u32 at = FX_WINDOW_START - 0x10;
     poke_words(at, {0x6100, (u16)(FX_TABLE_LEAF - (at + 2)), 0x4E40, OS9_F_EXIT});
     EXPECT_EQ(interp_run(at), PROGRAM_EXITED);
@@ -276,7 +276,7 @@ TEST_F(interp_window, bsr_into_the_window_calls_the_translation) {
 // syscall_leaf's F$Sleep answers: in line, the routine returns and the
 // interpreter goes on; otherwise the result leaves the interpreter at once,
 // with syscall_leaf's return address still pushed.
-TEST_F(interp_window, jsr_into_the_window_leaves_unless_the_callee_returns) {
+TEST_F(InterpWindow, JsrIntoTheWindowLeavesUnlessTheCalleeReturns) {
     struct {
         u32 answer;  // 0: in line
         u32 result;
@@ -304,7 +304,7 @@ TEST_F(interp_window, jsr_into_the_window_leaves_unless_the_callee_returns) {
 
 // Under --interp a JSR into the window is interpreted in the same loop, not
 // handed to call_68k.
-TEST_F(interp_window, forced_interpreter_interprets_the_callee) {
+TEST_F(InterpWindow, ForcedInterpreterInterpretsTheCallee) {
     use_interpreter = 1;
     EXPECT_EQ(interp_run(program("jsr_translated_syscall")), PROGRAM_EXITED);
     EXPECT_EQ(m68k.insn_count, 5);
@@ -317,7 +317,7 @@ TEST_F(interp_window, forced_interpreter_interprets_the_callee) {
 // self_call calls back into interpreted code through call_68k; that code's
 // RTS into the window ends the inner run, and the outer run goes on after
 // its JSR undisturbed.
-TEST_F(interp_window, nested_run_leaves_the_outer_one_intact) {
+TEST_F(InterpWindow, NestedRunLeavesTheOuterOneIntact) {
     EXPECT_EQ(interp_run(program("jsr_nested")), PROGRAM_EXITED);
     EXPECT_EQ(m68k.d[3], 42u);
     EXPECT_EQ(m68k.d[2], 7u);
@@ -329,9 +329,9 @@ TEST_F(interp_window, nested_run_leaves_the_outer_one_intact) {
 
 // ---- TRAP #0 ----
 
-class interp_trap : public interp_test {};
+class InterpTrap : public InterpTest {};
 
-TEST_F(interp_trap, result_equal_to_the_next_address_goes_on) {
+TEST_F(InterpTrap, ResultEqualToTheNextAddressGoesOn) {
     const u32 at = program("trap_in_line");
     EXPECT_EQ(interp_run(at), PROGRAM_EXITED);
     ASSERT_EQ(ik.calls.size(), 2u);
@@ -343,7 +343,7 @@ TEST_F(interp_trap, result_equal_to_the_next_address_goes_on) {
     EXPECT_EQ(m68k.insn_count, 3);
 }
 
-TEST_F(interp_trap, other_result_leaves) {
+TEST_F(InterpTrap, OtherResultLeaves) {
     for (u32 answer : {0x345678u, PC_SLEEPING, PC_CHILD_EXITED}) {
         reset_machine();
         ik.answers[0x8A] = answer;
@@ -356,7 +356,7 @@ TEST_F(interp_trap, other_result_leaves) {
 
 // ---- the note line ----
 
-class interp_note : public interp_test {};
+class InterpNote : public InterpTest {};
 
 int count_of(const std::string& text, const std::string& part) {
     int n = 0;
@@ -364,7 +364,7 @@ int count_of(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST_F(interp_note, logged_once_per_run_of_the_program) {
+TEST_F(InterpNote, LoggedOncePerRunOfTheProgram) {
     interp_note_logged = 0;
     push_return_address(FX_MAIN_AFTER_JSR_A0);
     char expected[160];
@@ -379,7 +379,7 @@ TEST_F(interp_note, logged_once_per_run_of_the_program) {
     EXPECT_EQ(count_of(log, "note:"), 1) << log;
 }
 
-TEST_F(interp_note, not_under_the_forced_interpreter) {
+TEST_F(InterpNote, NotUnderTheForcedInterpreter) {
     interp_note_logged = 0;
     use_interpreter = 1;
     log_capture capture;

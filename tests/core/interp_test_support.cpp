@@ -60,7 +60,7 @@ void poke_words(u32 address, std::initializer_list<u16> words) {
     }
 }
 
-void interp_test::reset_machine() {
+void InterpTest::reset_machine() {
     test_machine_reset();
     load_program_files();
     if (HasFatalFailure()) return;

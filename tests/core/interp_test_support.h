@@ -44,7 +44,7 @@ u32 program(const char* label);
 // Writes 16-bit words at an address.
 void poke_words(u32 address, std::initializer_list<u16> words);
 
-class interp_test : public ::testing::Test {
+class InterpTest : public ::testing::Test {
 protected:
     // A fresh machine (see test_machine_reset) with the programs loaded,
     // the recording system-call double installed, the clock at 0 with no

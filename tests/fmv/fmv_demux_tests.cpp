@@ -64,9 +64,9 @@ const demux_case demux_cases[] = {
     {"fewer than four bytes are left alone", ps_packet(0xE0, PAYLOAD) + bytes{0, 0, 1}, 0xE0, PAYLOAD, 0},
 };
 
-class fmv_demux_table : public ::testing::TestWithParam<demux_case> {};
+class FmvDemuxTable : public ::testing::TestWithParam<demux_case> {};
 
-TEST_P(fmv_demux_table, appends_the_streams_payload_only) {
+TEST_P(FmvDemuxTable, AppendsTheStreamsPayloadOnly) {
     const demux_case& c = GetParam();
     bit_buffer* b = bitbuf_create(16);
     // The parse gets a block of exactly the data's size, so a read past it
@@ -78,11 +78,11 @@ TEST_P(fmv_demux_table, appends_the_streams_payload_only) {
     bitbuf_destroy(b);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_demux_table, ::testing::ValuesIn(demux_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvDemuxTable, ::testing::ValuesIn(demux_cases),
                          [](const ::testing::TestParamInfo<demux_case>& info) { return param_name(info.param.what); });
 
 // Every cut of a stream of all packet kinds parses inside its bytes.
-TEST(fmv_demux, every_cut_of_a_stream_stays_inside_the_data) {
+TEST(FmvDemux, EveryCutOfAStreamStaysInsideTheData) {
     const bytes whole = bytes{0, 0, 1, 0xBA, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 1, 2, 3} +
                         raw_packet(0xBB, bytes(6, 0x80)) +
                         raw_packet(0xE0, bytes{0xFF, 0xFF, 0x40, 0x10, 0x31, 1, 1, 1, 1, 0x11, 1, 1, 1, 1} + PAYLOAD) +
@@ -97,7 +97,7 @@ TEST(fmv_demux, every_cut_of_a_stream_stays_inside_the_data) {
     }
 }
 
-using fmv_intake = fmv_test;
+using FmvIntake = fmv_test;
 
 // A chain of n PCLs from 0x10000, 0x40 apart; the last one's nxt is given.
 void chain(int n, u32 last_next) {
@@ -107,7 +107,7 @@ void chain(int n, u32 last_next) {
     }
 }
 
-TEST_F(fmv_intake, chain_test_examines_at_most_64_lists) {
+TEST_F(FmvIntake, ChainTestExaminesAtMost64Lists) {
     chain(70, 0);
     EXPECT_EQ(pcl_chain_contains(0x10000, 0x10000), 1);
     EXPECT_EQ(pcl_chain_contains(0x10000, 0x10000 + 63 * 0x40), 1);
@@ -116,7 +116,7 @@ TEST_F(fmv_intake, chain_test_examines_at_most_64_lists) {
     EXPECT_EQ(pcl_chain_contains(0, 0x10000), 0);
 }
 
-TEST_F(fmv_intake, chain_test_stops_where_a_ring_comes_back) {
+TEST_F(FmvIntake, ChainTestStopsWhereARingComesBack) {
     chain(3, 0x10000);
     EXPECT_EQ(pcl_chain_contains(0x10000, 0x10080), 1);
     EXPECT_EQ(pcl_chain_contains(0x10000, 0x100C0), 0);
@@ -125,7 +125,7 @@ TEST_F(fmv_intake, chain_test_stops_where_a_ring_comes_back) {
     EXPECT_EQ(pcl_chain_contains(0x10000, 0x30000), 0);
 }
 
-TEST_F(fmv_intake, full_pcl_of_the_video_chain_is_parsed_and_emptied) {
+TEST_F(FmvIntake, FullPclOfTheVideoChainIsParsedAndEmptied) {
     put_pcl(0x10000, 0x10040, 0x20000, ps_pack_header() + ps_packet(0xE0, PAYLOAD) + ps_packet(0xC0, bytes{1}));
     m68k_write8(0x10001, 0x5A);
     mv_play(0x10000);
@@ -141,7 +141,7 @@ TEST_F(fmv_intake, full_pcl_of_the_video_chain_is_parsed_and_emptied) {
     EXPECT_EQ(fmv_video.ch.input_ended, 0);
 }
 
-TEST_F(fmv_intake, pcl_of_the_audio_chain_gives_the_audio_stream) {
+TEST_F(FmvIntake, PclOfTheAudioChainGivesTheAudioStream) {
     put_pcl(0x10040, 0, 0x20000, ps_packet(0xE0, PAYLOAD) + ps_packet(0xC0, bytes{1, 2}));
     mv_play(0x10000);
     ma_play(0x10040);
@@ -150,7 +150,7 @@ TEST_F(fmv_intake, pcl_of_the_audio_chain_gives_the_audio_stream) {
     EXPECT_EQ(fmv_video.ch.bits->length, 0u);
 }
 
-TEST_F(fmv_intake, pcl_of_no_playing_channel_stays_full) {
+TEST_F(FmvIntake, PclOfNoPlayingChannelStaysFull) {
     put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, PAYLOAD));
     mv_play(0x10040);
     fmv_take_pcl(0x10000);
@@ -163,7 +163,7 @@ TEST_F(fmv_intake, pcl_of_no_playing_channel_stays_full) {
     EXPECT_EQ(m68k_read8(0x10000), 1);
 }
 
-TEST_F(fmv_intake, pcl_past_the_64th_of_a_chain_stays_full) {
+TEST_F(FmvIntake, PclPastThe64thOfAChainStaysFull) {
     chain(70, 0);
     put_pcl(0x10000 + 63 * 0x40, 0x10000 + 64 * 0x40, 0x20000, ps_packet(0xE0, PAYLOAD));
     put_pcl(0x10000 + 64 * 0x40, 0x10000 + 65 * 0x40, 0x21000, ps_packet(0xE0, PAYLOAD));
@@ -175,7 +175,7 @@ TEST_F(fmv_intake, pcl_past_the_64th_of_a_chain_stays_full) {
     EXPECT_EQ(fmv_video.ch.bits->length, PAYLOAD.size());
 }
 
-TEST_F(fmv_intake, end_code_ends_the_input_and_marks_the_buffer) {
+TEST_F(FmvIntake, EndCodeEndsTheInputAndMarksTheBuffer) {
     put_pcl(0x10000, 0, 0x20000, ps_end_code());
     mv_play(0x10000);
     feed(fmv_video.ch, {1, 2, 3});
@@ -189,7 +189,7 @@ TEST_F(fmv_intake, end_code_ends_the_input_and_marks_the_buffer) {
     EXPECT_EQ(m68k_read8(0x10000), 0);
 }
 
-TEST_F(fmv_intake, pcl_is_emptied_when_its_parse_stops_early_or_has_nothing) {
+TEST_F(FmvIntake, PclIsEmptiedWhenItsParseStopsEarlyOrHasNothing) {
     const struct {
         const char* what;
         u32 buf;
@@ -207,7 +207,7 @@ TEST_F(fmv_intake, pcl_is_emptied_when_its_parse_stops_early_or_has_nothing) {
     }
 }
 
-TEST_F(fmv_intake, wild_byte_count_is_capped_and_copied_with_wrapping_addresses) {
+TEST_F(FmvIntake, WildByteCountIsCappedAndCopiedWithWrappingAddresses) {
     // The buffer at the top of memory runs on at address 0; the count
     // claims 4 GiB.
     const bytes data = ps_packet(0xE0, PAYLOAD);
@@ -222,7 +222,7 @@ TEST_F(fmv_intake, wild_byte_count_is_capped_and_copied_with_wrapping_addresses)
     EXPECT_EQ(m68k_read32(0x10018), 0u);
 }
 
-TEST_F(fmv_intake, cd_play_stop_ends_only_playing_channels) {
+TEST_F(FmvIntake, CdPlayStopEndsOnlyPlayingChannels) {
     ma_play(0x10000);
     feed(fmv_audio.ch, {1, 2});
     log_level = 2;
@@ -237,7 +237,7 @@ TEST_F(fmv_intake, cd_play_stop_ends_only_playing_channels) {
 
 // A second CD play for the same MPEG play: its first write clears the end
 // mark; its stop must set the mark again at the new length.
-TEST_F(fmv_intake, every_cd_play_stop_marks_the_end_again) {
+TEST_F(FmvIntake, EveryCdPlayStopMarksTheEndAgain) {
     mv_play(0x10000);
     feed(fmv_video.ch, {1, 2, 3});
     fmv_cd_play_stopped();

@@ -87,9 +87,9 @@ const setstat_case setstat_cases[] = {
      }},
 };
 
-class fmv_setstat_table : public fmv_test, public ::testing::WithParamInterface<setstat_case> {};
+class FmvSetstatTable : public fmv_test, public ::testing::WithParamInterface<setstat_case> {};
 
-TEST_P(fmv_setstat_table, answers_success_with_its_effect) {
+TEST_P(FmvSetstatTable, AnswersSuccessWithItsEffect) {
     const setstat_case& c = GetParam();
     fmv_getstat(0, 0x130);
     fmv_getstat(1, 0x138);
@@ -105,7 +105,7 @@ TEST_P(fmv_setstat_table, answers_success_with_its_effect) {
     EXPECT_EQ(log.count("fmv: unknown"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_setstat_table, ::testing::ValuesIn(setstat_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvSetstatTable, ::testing::ValuesIn(setstat_cases),
                          [](const ::testing::TestParamInfo<setstat_case>& info) { return param_name(info.param.what); });
 
 struct unknown_case {
@@ -126,9 +126,9 @@ const unknown_case unknown_cases[] = {
     {"MV info on an MA path", 1, 0x131, 1, "fmv: unknown MA getstat 131 (d2 7)", 208},
 };
 
-class fmv_unknown_codes : public fmv_test, public ::testing::WithParamInterface<unknown_case> {};
+class FmvUnknownCodes : public fmv_test, public ::testing::WithParamInterface<unknown_case> {};
 
-TEST_P(fmv_unknown_codes, are_logged_and_answered_as_the_table_says) {
+TEST_P(FmvUnknownCodes, AreLoggedAndAnsweredAsTheTableSays) {
     const unknown_case& c = GetParam();
     m68k.d[2] = 7;
     m68k.d[3] = 9;
@@ -142,7 +142,7 @@ TEST_P(fmv_unknown_codes, are_logged_and_answered_as_the_table_says) {
 
 // A game that polls an unknown code gets its answer every time, but the line
 // only once; the reset lets it through again.
-TEST_P(fmv_unknown_codes, polled_a_thousand_times_are_logged_once_until_the_reset) {
+TEST_P(FmvUnknownCodes, PolledAThousandTimesAreLoggedOnceUntilTheReset) {
     const unknown_case& c = GetParam();
     m68k.d[2] = 7;
     m68k.d[3] = 9;
@@ -156,12 +156,12 @@ TEST_P(fmv_unknown_codes, polled_a_thousand_times_are_logged_once_until_the_rese
     EXPECT_TRUE(log.has(c.line));
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_unknown_codes, ::testing::ValuesIn(unknown_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvUnknownCodes, ::testing::ValuesIn(unknown_cases),
                          [](const ::testing::TestParamInfo<unknown_case>& info) { return param_name(info.param.what); });
 
-using fmv_driver = fmv_test;
+using FmvDriver = fmv_test;
 
-TEST_F(fmv_driver, mv_open_resets_background_and_hides_even_while_playing) {
+TEST_F(FmvDriver, MvOpenResetsBackgroundAndHidesEvenWhilePlaying) {
     fmv_video.background = 0x123456;
     fmv_video.shown = 1;
     mv_play(0x1000);
@@ -173,7 +173,7 @@ TEST_F(fmv_driver, mv_open_resets_background_and_hides_even_while_playing) {
     EXPECT_EQ(fmv_video.ch.playing, 1);
 }
 
-TEST_F(fmv_driver, ma_open_sets_straight_stereo) {
+TEST_F(FmvDriver, MaOpenSetsStraightStereo) {
     fmv_audio.atten_ll = 9;
     EXPECT_EQ(fmv_getstat(1, 0x138), 0);
     EXPECT_EQ(m68k.d[0], 1u);
@@ -184,7 +184,7 @@ TEST_F(fmv_driver, ma_open_sets_straight_stereo) {
     EXPECT_EQ(fmv_audio.atten_rl, 128);
 }
 
-TEST_F(fmv_driver, play_clears_the_status_word_and_remembers_the_request) {
+TEST_F(FmvDriver, PlayClearsTheStatusWordAndRemembersTheRequest) {
     m68k_write16(0x3000, 0xFFFF);
     fmv_test_pid = 9;
     mv_play(0x1000, 0x3000);
@@ -197,7 +197,7 @@ TEST_F(fmv_driver, play_clears_the_status_word_and_remembers_the_request) {
     EXPECT_EQ(fmv_video.ch.bits->mode, 2u);
 }
 
-TEST_F(fmv_driver, a_second_play_drops_the_old_data_and_allows_a_new_first_picture) {
+TEST_F(FmvDriver, ASecondPlayDropsTheOldDataAndAllowsANewFirstPicture) {
     mv_play(0x1000);
     feed(fmv_video.ch, {1, 2, 3});
     fmv_video.first_picture_seen = 1;
@@ -211,14 +211,14 @@ TEST_F(fmv_driver, a_second_play_drops_the_old_data_and_allows_a_new_first_pictu
     EXPECT_EQ(fmv_video.ch.pcl_head, 0x1100u);
 }
 
-TEST_F(fmv_driver, ma_play_takes_the_signed_sync_path) {
+TEST_F(FmvDriver, MaPlayTakesTheSignedSyncPath) {
     ma_play(0x2000, 0, 0x1234FFFF);
     EXPECT_EQ(fmv_audio.sync_path, -1);
     ma_play(0x2000, 0, 0x00000003);
     EXPECT_EQ(fmv_audio.sync_path, 3);
 }
 
-TEST_F(fmv_driver, video_stop_keeps_picture_window_and_mask) {
+TEST_F(FmvDriver, VideoStopKeepsPictureWindowAndMask) {
     fmv_getstat(0, 0x130);
     mv_play(0x1000);
     fmv_video.ch.event_mask = 0x8010;
@@ -232,7 +232,7 @@ TEST_F(fmv_driver, video_stop_keeps_picture_window_and_mask) {
     EXPECT_EQ(fmv_video.ch.open, 1);
 }
 
-TEST_F(fmv_driver, info_block_is_taken_once_and_holds_the_doubled_size) {
+TEST_F(FmvDriver, InfoBlockIsTakenOnceAndHoldsTheDoubledSize) {
     m68k.d[0] = 0;
     EXPECT_EQ(fmv_getstat(0, 0x131), 0);
     const u32 block = m68k.a[0];
@@ -253,7 +253,7 @@ TEST_F(fmv_driver, info_block_is_taken_once_and_holds_the_doubled_size) {
     }
 }
 
-TEST_F(fmv_driver, info_block_before_a_picture_asks_the_decoder) {
+TEST_F(FmvDriver, InfoBlockBeforeAPictureAsksTheDecoder) {
     mv_play(0x1000);
     feed(fmv_video.ch, fake_video_header(176, 120, 25));
     fmv_video.decoder = mpv_create(fmv_video.ch.bits, 0);
@@ -265,7 +265,7 @@ TEST_F(fmv_driver, info_block_before_a_picture_asks_the_decoder) {
     EXPECT_EQ(m68k_read16(m68k.a[0] + 20), 240);
 }
 
-TEST_F(fmv_driver, info_block_without_heap_room_answers_memful_and_writes_nothing) {
+TEST_F(FmvDriver, InfoBlockWithoutHeapRoomAnswersMemfulAndWritesNothing) {
     fmv_test_heap_next = 0;
     m68k.a[0] = 0x123456;
     EXPECT_EQ(fmv_getstat(0, 0x131), 207);
@@ -277,7 +277,7 @@ TEST_F(fmv_driver, info_block_without_heap_room_answers_memful_and_writes_nothin
     EXPECT_EQ(m68k.a[0], 0x160000u);
 }
 
-TEST_F(fmv_driver, open_path_notes_only_mv_paths) {
+TEST_F(FmvDriver, OpenPathNotesOnlyMvPaths) {
     EXPECT_EQ(fmv_mv_path, -1);
     fmv_note_open_path(1, 4);
     EXPECT_EQ(fmv_mv_path, -1);
@@ -303,9 +303,9 @@ const event_case event_cases[] = {
     {"a base without events", 0xF800, 2, ""},
 };
 
-class fmv_event_rule : public fmv_test, public ::testing::WithParamInterface<event_case> {};
+class FmvEventRule : public fmv_test, public ::testing::WithParamInterface<event_case> {};
 
-TEST_P(fmv_event_rule, sends_base_or_event_to_the_player) {
+TEST_P(FmvEventRule, SendsBaseOrEventToThePlayer) {
     const event_case& c = GetParam();
     fmv_channel ch{};
     ch.pid = 5;
@@ -318,7 +318,7 @@ TEST_P(fmv_event_rule, sends_base_or_event_to_the_player) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_event_rule, ::testing::ValuesIn(event_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvEventRule, ::testing::ValuesIn(event_cases),
                          [](const ::testing::TestParamInfo<event_case>& info) { return param_name(info.param.what); });
 
 }  // namespace

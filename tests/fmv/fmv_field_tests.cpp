@@ -17,9 +17,9 @@ namespace {
 
 using bytes = std::vector<u8>;
 
-using fmv_video_run = fmv_test;
+using FmvVideoRun = fmv_test;
 
-TEST_F(fmv_video_run, waits_for_47104_unread_bytes_then_shows_its_first_picture_at_once) {
+TEST_F(FmvVideoRun, WaitsFor47104UnreadBytesThenShowsItsFirstPictureAtOnce) {
     mv_play(0x10000);
     fmv_video.ch.event_mask = 0xC802;
     feed(fmv_video.ch, fake_video_header(176, 120, 25) + fake_pictures(23548) + bytes{'P'});  // 47,103 bytes
@@ -57,9 +57,9 @@ const due_case due_cases[] = {
     {"a pump that fell behind catches up", 24, 40000000, 241},
 };
 
-class fmv_pictures_due : public fmv_test, public ::testing::WithParamInterface<due_case> {};
+class FmvPicturesDue : public fmv_test, public ::testing::WithParamInterface<due_case> {};
 
-TEST_P(fmv_pictures_due, follow_the_clock_at_the_picture_rate) {
+TEST_P(FmvPicturesDue, FollowTheClockAtThePictureRate) {
     const due_case& c = GetParam();
     mv_play(0x10000);
     feed(fmv_video.ch, fake_video_header(32, 16, c.rate) + fake_pictures(400));
@@ -74,10 +74,10 @@ TEST_P(fmv_pictures_due, follow_the_clock_at_the_picture_rate) {
     EXPECT_EQ(fmv_video.ch.playing, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_pictures_due, ::testing::ValuesIn(due_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvPicturesDue, ::testing::ValuesIn(due_cases),
                          [](const ::testing::TestParamInfo<due_case>& info) { return param_name(info.param.what); });
 
-TEST_F(fmv_video_run, stream_without_a_header_ends_with_its_input) {
+TEST_F(FmvVideoRun, StreamWithoutAHeaderEndsWithItsInput) {
     mv_play(0x10000);
     fmv_video.ch.event_mask = 0x8010;
     feed(fmv_video.ch, bytes(100, 0x11));
@@ -95,7 +95,7 @@ TEST_F(fmv_video_run, stream_without_a_header_ends_with_its_input) {
 // The decoder drops the bytes it has read before each picture, and its
 // last picture is whole only once the buffer has ended: the end mark must
 // follow the dropped bytes for the last picture and the end to come.
-TEST_F(fmv_video_run, end_code_after_dropped_bytes_still_reaches_the_last_picture_and_the_end) {
+TEST_F(FmvVideoRun, EndCodeAfterDroppedBytesStillReachesTheLastPictureAndTheEnd) {
     put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(5, 100)) + ps_end_code());
     mv_play(0x10000);
     fmv_video.ch.event_mask = 0x8812;
@@ -113,7 +113,7 @@ TEST_F(fmv_video_run, end_code_after_dropped_bytes_still_reaches_the_last_pictur
 
 // Two CD plays feed one MPEG play: the second play's data clears the end
 // mark of the first stop, and its own stop must set it again.
-TEST_F(fmv_video_run, second_cd_play_for_the_same_video_ends_it_again) {
+TEST_F(FmvVideoRun, SecondCdPlayForTheSameVideoEndsItAgain) {
     mv_play(0x10000);
     fmv_video.ch.event_mask = 0x8010;
     put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(3, 100)));
@@ -129,7 +129,7 @@ TEST_F(fmv_video_run, second_cd_play_for_the_same_video_ends_it_again) {
     EXPECT_EQ(fmv_test_calls, std::vector<std::string>{"signal 5 8010"});
 }
 
-TEST_F(fmv_video_run, a_pause_in_the_data_is_not_an_end) {
+TEST_F(FmvVideoRun, APauseInTheDataIsNotAnEnd) {
     mv_play(0x10000);
     feed(fmv_video.ch, fake_video_header(16, 16, 50) + fake_pictures(2));
     fmv_video.ch.input_ended = 0;
@@ -159,9 +159,9 @@ const rgb_case rgb_cases[] = {
     {"blue", 41, 240, 110, 0x1010EB},
 };
 
-class fmv_rgb : public fmv_test, public ::testing::WithParamInterface<rgb_case> {};
+class FmvRgb : public fmv_test, public ::testing::WithParamInterface<rgb_case> {};
 
-TEST_P(fmv_rgb, converts_with_integer_factors_into_the_video_range) {
+TEST_P(FmvRgb, ConvertsWithIntegerFactorsIntoTheVideoRange) {
     const rgb_case& c = GetParam();
     u8 y[4] = {c.y, c.y, c.y, c.y}, cb = c.cb, cr = c.cr;
     mpv_picture p{};
@@ -175,10 +175,10 @@ TEST_P(fmv_rgb, converts_with_integer_factors_into_the_video_range) {
     EXPECT_EQ(fmv_video.plane_dirty, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_rgb, ::testing::ValuesIn(rgb_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvRgb, ::testing::ValuesIn(rgb_cases),
                          [](const ::testing::TestParamInfo<rgb_case>& info) { return param_name(info.param.what); });
 
-TEST_F(fmv_video_run, chroma_covers_two_by_two_pixels_and_rows_follow_the_plane_widths) {
+TEST_F(FmvVideoRun, ChromaCoversTwoByTwoPixelsAndRowsFollowThePlaneWidths) {
     // Luma rows 8 wide for a picture 3 wide (macroblock padding), chroma 4.
     u8 y[8 * 4], cb[4 * 2], cr[4 * 2];
     memset(y, 100, sizeof y);
@@ -203,7 +203,7 @@ TEST_F(fmv_video_run, chroma_covers_two_by_two_pixels_and_rows_follow_the_plane_
     EXPECT_EQ(blue(fmv_video.picture[8]), b_of(50, 168));
 }
 
-TEST_F(fmv_video_run, picture_whose_planes_are_too_small_is_not_converted) {
+TEST_F(FmvVideoRun, PictureWhosePlanesAreTooSmallIsNotConverted) {
     u8 y[4] = {}, c = 128;
     mpv_picture p{};
     p.width = 4;
@@ -248,9 +248,9 @@ const plane_case plane_cases[] = {
     {"huge window over the picture", 1, 0, 0, 0, 0, 32767, 32767, {{0, 703, 0, 351}, {239, 704, -1, 0}, {239, 767, -1, 0}}},
 };
 
-class fmv_plane : public fmv_test, public ::testing::WithParamInterface<plane_case> {};
+class FmvPlane : public fmv_test, public ::testing::WithParamInterface<plane_case> {};
 
-TEST_P(fmv_plane, window_lands_where_its_position_says) {
+TEST_P(FmvPlane, WindowLandsWhereItsPositionSays) {
     const plane_case& c = GetParam();
     fmv_getstat(0, 0x130);
     fmv_video.picture = static_cast<u32*>(malloc(PW * PH * 4));
@@ -277,10 +277,10 @@ TEST_P(fmv_plane, window_lands_where_its_position_says) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_plane, ::testing::ValuesIn(plane_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvPlane, ::testing::ValuesIn(plane_cases),
                          [](const ::testing::TestParamInfo<plane_case>& info) { return param_name(info.param.what); });
 
-TEST_F(fmv_video_run, plane_rows_need_an_open_channel_and_follow_the_background) {
+TEST_F(FmvVideoRun, PlaneRowsNeedAnOpenChannelAndFollowTheBackground) {
     EXPECT_EQ(fmv_plane_row(0), nullptr);
     fmv_getstat(0, 0x130);
     const u32* row = fmv_plane_row(0);
@@ -295,9 +295,9 @@ TEST_F(fmv_video_run, plane_rows_need_an_open_channel_and_follow_the_background)
 }
 
 // ---- audio ----
-using fmv_audio_run = fmv_test;
+using FmvAudioRun = fmv_test;
 
-TEST_F(fmv_audio_run, sound_alone_starts_at_8820_buffered_frames) {
+TEST_F(FmvAudioRun, SoundAloneStartsAt8820BufferedFrames) {
     fmv_getstat(1, 0x138);
     ma_play(0x10000);
     feed(fmv_audio.ch, fake_audio_frames(7, 0, 64));
@@ -317,7 +317,7 @@ TEST_F(fmv_audio_run, sound_alone_starts_at_8820_buffered_frames) {
     EXPECT_EQ(r, -16383);
 }
 
-TEST_F(fmv_audio_run, sound_synchronised_to_video_buffers_to_the_limit_and_starts_with_it) {
+TEST_F(FmvAudioRun, SoundSynchronisedToVideoBuffersToTheLimitAndStartsWithIt) {
     fmv_note_open_path(0, 2);
     mv_play(0x10000);
     ma_play(0x10040, 0, 2);
@@ -333,7 +333,7 @@ TEST_F(fmv_audio_run, sound_synchronised_to_video_buffers_to_the_limit_and_start
     EXPECT_EQ(fmv_audio.ch.start_clock, fmv_video.ch.start_clock);
 }
 
-TEST_F(fmv_audio_run, sound_waiting_for_another_path_starts_alone) {
+TEST_F(FmvAudioRun, SoundWaitingForAnotherPathStartsAlone) {
     fmv_note_open_path(0, 2);
     mv_play(0x10000);
     ma_play(0x10040, 0, 3);
@@ -342,7 +342,7 @@ TEST_F(fmv_audio_run, sound_waiting_for_another_path_starts_alone) {
     EXPECT_EQ(fmv_audio.ch.started, 1);
 }
 
-TEST_F(fmv_audio_run, sound_ends_once_its_input_is_consumed_and_the_ring_played_out) {
+TEST_F(FmvAudioRun, SoundEndsOnceItsInputIsConsumedAndTheRingPlayedOut) {
     fmv_getstat(1, 0x138);
     ma_play(0x10000);
     fmv_audio.ch.event_mask = 0x8008;
@@ -384,9 +384,9 @@ const resample_case resample_cases[] = {
     {"32000", 32000, 12, 1587, 1588, -1},
 };
 
-class fmv_resample : public fmv_test, public ::testing::WithParamInterface<resample_case> {};
+class FmvResample : public fmv_test, public ::testing::WithParamInterface<resample_case> {};
 
-TEST_P(fmv_resample, gives_the_output_pairs_of_the_rate) {
+TEST_P(FmvResample, GivesTheOutputPairsOfTheRate) {
     const resample_case& c = GetParam();
     std::vector<float> s(2 * 1152);
     i64 total = 0;
@@ -412,10 +412,10 @@ TEST_P(fmv_resample, gives_the_output_pairs_of_the_rate) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_resample, ::testing::ValuesIn(resample_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvResample, ::testing::ValuesIn(resample_cases),
                          [](const ::testing::TestParamInfo<resample_case>& info) { return param_name(info.param.what); });
 
-TEST_F(fmv_audio_run, resampling_runs_one_input_pair_behind_across_frames) {
+TEST_F(FmvAudioRun, ResamplingRunsOneInputPairBehindAcrossFrames) {
     fmv_audio.last_left = 0.25f;
     fmv_audio.last_right = -0.25f;
     std::vector<float> s(2 * 1152);
@@ -434,7 +434,7 @@ TEST_F(fmv_audio_run, resampling_runs_one_input_pair_behind_across_frames) {
     EXPECT_EQ(fmv_audio.resample_phase, 0.0);
 }
 
-TEST_F(fmv_audio_run, ring_holds_352799_pairs_and_drops_the_next) {
+TEST_F(FmvAudioRun, RingHolds352799PairsAndDropsTheNext) {
     for (int i = 0; i < 352799; i++) fmv_audio_push(0.0f, 0.0f);
     EXPECT_EQ(fmv_ring_fill(), 352799);
     fmv_audio_push(1.0f, 1.0f);
@@ -442,7 +442,7 @@ TEST_F(fmv_audio_run, ring_holds_352799_pairs_and_drops_the_next) {
     EXPECT_EQ(fmv_audio.ring[352799].left, 0);
 }
 
-TEST_F(fmv_audio_run, pushed_samples_are_truncated_and_clamped) {
+TEST_F(FmvAudioRun, PushedSamplesAreTruncatedAndClamped) {
     const struct {
         float in;
         i16 out;
@@ -470,9 +470,9 @@ const atten_case atten_cases[] = {
     {"mono mix", 0, 0, 0, 0, 6000, 6000},
 };
 
-class fmv_atten : public fmv_test, public ::testing::WithParamInterface<atten_case> {};
+class FmvAtten : public fmv_test, public ::testing::WithParamInterface<atten_case> {};
 
-TEST_P(fmv_atten, mixes_each_route_with_its_gain) {
+TEST_P(FmvAtten, MixesEachRouteWithItsGain) {
     const atten_case& c = GetParam();
     fmv_audio.ch.started = 1;
     fmv_audio.atten_ll = c.ll;
@@ -488,10 +488,10 @@ TEST_P(fmv_atten, mixes_each_route_with_its_gain) {
     EXPECT_EQ(fmv_ring_fill(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_atten, ::testing::ValuesIn(atten_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvAtten, ::testing::ValuesIn(atten_cases),
                          [](const ::testing::TestParamInfo<atten_case>& info) { return param_name(info.param.what); });
 
-TEST(fmv_gain, of_six_decibels_is_about_half) {
+TEST(FmvGain, OfSixDecibelsIsAboutHalf) {
     EXPECT_NEAR(fmv_atten_gain(6), 0.501, 0.001);
     EXPECT_EQ(fmv_atten_gain(0), 1.0);
     EXPECT_EQ(fmv_atten_gain(0x80), 0.0);

@@ -46,7 +46,7 @@ const bytes& reference_stream() {
     return stream;
 }
 
-class fmv_live_chunk : public fmv_test {
+class FmvLiveChunk : public fmv_test {
 protected:
     void SetUp() override {
         open_paths();
@@ -89,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(fmv_live_chunk, state_taken_mid_play_goes_on_as_the_play_does) {
+TEST_F(FmvLiveChunk, StateTakenMidPlayGoesOnAsThePlayDoes) {
     play(15, nullptr);
     ASSERT_EQ(fmv_video.ch.started, 1);
     ASSERT_GT(fmv_video.pictures, 2u);
@@ -120,7 +120,7 @@ TEST_F(fmv_live_chunk, state_taken_mid_play_goes_on_as_the_play_does) {
     EXPECT_GT(loud, 1000);
 }
 
-TEST_F(fmv_live_chunk, play_to_its_end_shows_every_picture_and_signals_both_ends) {
+TEST_F(FmvLiveChunk, PlayToItsEndShowsEveryPictureAndSignalsBothEnds) {
     fmv_video.ch.event_mask = 0x8812;
     fmv_audio.ch.event_mask = 0x8808;
     play(150, nullptr);
@@ -130,7 +130,7 @@ TEST_F(fmv_live_chunk, play_to_its_end_shows_every_picture_and_signals_both_ends
     EXPECT_EQ(fmv_test_calls, (std::vector<std::string>{"signal 5 8802", "signal 5 8810", "signal 5 8808"}));
 }
 
-TEST_F(fmv_live_chunk, cut_short_states_fail_without_harm) {
+TEST_F(FmvLiveChunk, CutShortStatesFailWithoutHarm) {
     play(15, nullptr);
     const bytes state = chunk_save(fmv_sync_state);
     for (size_t n = 0; n < state.size(); n += n < 2048 ? 7 : 4093) {
@@ -161,7 +161,7 @@ const large_play_case large_play_cases[] = {
     {"video fed far ahead of its pictures", false},
 };
 
-class fmv_large_play : public fmv_live_chunk, public ::testing::WithParamInterface<large_play_case> {
+class FmvLargePlay : public FmvLiveChunk, public ::testing::WithParamInterface<large_play_case> {
 protected:
     void SetUp() override { open_paths(); }
     // The stream's packets of one channel taken in again and again, as PCLs
@@ -172,7 +172,7 @@ protected:
     }
 };
 
-TEST_P(fmv_large_play, loads_back_and_goes_on_as_the_play_does) {
+TEST_P(FmvLargePlay, LoadsBackAndGoesOnAsThePlayDoes) {
     const large_play_case& c = GetParam();
     mv_play(0x10000);
     if (c.sound) {
@@ -209,7 +209,7 @@ TEST_P(fmv_large_play, loads_back_and_goes_on_as_the_play_does) {
     EXPECT_TRUE(heard_b == heard_a);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buffers, fmv_large_play, ::testing::ValuesIn(large_play_cases),
+INSTANTIATE_TEST_SUITE_P(Buffers, FmvLargePlay, ::testing::ValuesIn(large_play_cases),
                          [](const auto& info) { return param_name(info.param.name); });
 
 }  // namespace

@@ -48,7 +48,7 @@ struct layout {
     }
 };
 
-class fmv_chunk : public fmv_test {
+class FmvChunk : public fmv_test {
 protected:
     // A busy FMV side: the video started with a picture of 352 x 240 and a
     // buffer read part way; the audio ring wrapped around its end.
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(fmv_chunk, idle_side_holds_no_buffers_and_the_mv_path) {
+TEST_F(FmvChunk, IdleSideHoldsNoBuffersAndTheMvPath) {
     const bytes b = chunk_save(fmv_sync_state);
     ASSERT_EQ(b.size(), IDLE_SIZE);
     const layout at(b);
@@ -89,7 +89,7 @@ TEST_F(fmv_chunk, idle_side_holds_no_buffers_and_the_mv_path) {
     EXPECT_EQ((i32)chunk_word(b, at.mv_path), -1);
 }
 
-TEST_F(fmv_chunk, busy_side_round_trips_to_the_same_bytes) {
+TEST_F(FmvChunk, BusySideRoundTripsToTheSameBytes) {
     make_busy();
     const bit_buffer before = *fmv_video.ch.bits;
     const bytes held(before.bytes, before.bytes + before.length);
@@ -139,7 +139,7 @@ void run_like_a_field(int k) {
 // after fields that dropped, appended and pushed, each load gives back the
 // chunk as captured, also when loaded twice and after captures that follow
 // a load.
-TEST_F(fmv_chunk, held_copies_give_back_the_captured_chunk_after_fields_run_ahead) {
+TEST_F(FmvChunk, HeldCopiesGiveBackTheCapturedChunkAfterFieldsRunAhead) {
     make_busy();
     fmv_audio.ring_read = (fmv_audio.ring_write + 1) % FMV_RING_FRAMES;  // full
     state_held_block held[STATE_HELD_SLOTS] = {};
@@ -163,7 +163,7 @@ TEST_F(fmv_chunk, held_copies_give_back_the_captured_chunk_after_fields_run_ahea
     for (state_held_block& h : held) free(h.bytes);
 }
 
-TEST_F(fmv_chunk, idle_state_loaded_over_a_play_destroys_its_buffers) {
+TEST_F(FmvChunk, IdleStateLoadedOverAPlayDestroysItsBuffers) {
     const bytes idle = chunk_save(fmv_sync_state);
     make_busy();
     ASSERT_EQ(chunk_load(idle, fmv_sync_state), 0);
@@ -212,9 +212,9 @@ const damage_case damage_cases[] = {
     {"ring fill beyond the stream", [](bytes& b, const layout& at) { chunk_put_word(b, at.fill, 0xFFFFFFFF); }},
 };
 
-class fmv_chunk_damage : public fmv_chunk, public ::testing::WithParamInterface<damage_case> {};
+class FmvChunkDamage : public FmvChunk, public ::testing::WithParamInterface<damage_case> {};
 
-TEST_P(fmv_chunk_damage, fails_the_load_and_leaves_both_channels_stopped) {
+TEST_P(FmvChunkDamage, FailsTheLoadAndLeavesBothChannelsStopped) {
     make_busy();
     bytes b = chunk_save(fmv_sync_state);
     const layout at(b);
@@ -236,10 +236,10 @@ TEST_P(fmv_chunk_damage, fails_the_load_and_leaves_both_channels_stopped) {
     EXPECT_NE(fmv_plane_row(0), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, fmv_chunk_damage, ::testing::ValuesIn(damage_cases),
+INSTANTIATE_TEST_SUITE_P(Table, FmvChunkDamage, ::testing::ValuesIn(damage_cases),
                          [](const ::testing::TestParamInfo<damage_case>& info) { return param_name(info.param.what); });
 
-TEST_F(fmv_chunk, every_short_read_fails_without_touching_outside_memory) {
+TEST_F(FmvChunk, EveryShortReadFailsWithoutTouchingOutsideMemory) {
     make_busy();
     const bytes b = chunk_save(fmv_sync_state);
     const layout at(b);
@@ -257,7 +257,7 @@ TEST_F(fmv_chunk, every_short_read_fails_without_touching_outside_memory) {
     }
 }
 
-TEST_F(fmv_chunk, ring_fill_above_its_room_is_lowered_and_the_rest_passed_over) {
+TEST_F(FmvChunk, RingFillAboveItsRoomIsLoweredAndTheRestPassedOver) {
     bytes b = chunk_save(fmv_sync_state);
     const layout at(b);
     const u32 m = FMV_RING_FRAMES + 5;
@@ -272,7 +272,7 @@ TEST_F(fmv_chunk, ring_fill_above_its_room_is_lowered_and_the_rest_passed_over) 
     EXPECT_EQ(fmv_mv_path, 7);
 }
 
-TEST_F(fmv_chunk, stored_capacity_below_the_length_is_raised) {
+TEST_F(FmvChunk, StoredCapacityBelowTheLengthIsRaised) {
     make_busy();
     bytes b = chunk_save(fmv_sync_state);
     const layout at(b);

@@ -72,9 +72,9 @@ const header_case HEADER_CASES[] = {
     {"no sync word at all", std::vector<u8>(100, 0x47), 0, 0},
 };
 
-class mpa_header : public testing::TestWithParam<header_case> {};
+class MpaHeader : public testing::TestWithParam<header_case> {};
 
-TEST_P(mpa_header, answers_the_frame_data_bytes_or_refuses) {
+TEST_P(MpaHeader, AnswersTheFrameDataBytesOrRefuses) {
     const header_case& c = GetParam();
     decoder_over o(c.bytes);
     EXPECT_EQ(o.d->frame_bytes, c.answer);
@@ -83,12 +83,12 @@ TEST_P(mpa_header, answers_the_frame_data_bytes_or_refuses) {
     EXPECT_LE(o.bits->read_pos, 8 * o.bits->length);
 }
 
-INSTANTIATE_TEST_SUITE_P(headers, mpa_header, testing::ValuesIn(HEADER_CASES),
+INSTANTIATE_TEST_SUITE_P(Headers, MpaHeader, testing::ValuesIn(HEADER_CASES),
                          [](const testing::TestParamInfo<header_case>& info) {
                              return param_name(info.param.description);
                          });
 
-TEST(mpa_header_fields, joint_stereo_bound_follows_the_mode_extension) {
+TEST(MpaHeaderFields, JointStereoBoundFollowsTheModeExtension) {
     const int bounds[4] = {4, 8, 12, 16};
     for (u32 ext = 0; ext < 4; ext++) {
         mpa_test_header h;
@@ -104,7 +104,7 @@ TEST(mpa_header_fields, joint_stereo_bound_follows_the_mode_extension) {
     EXPECT_EQ(decoder_over(join(mpa_test_header_bytes({}), TAIL)).d->bound, 32);
 }
 
-TEST(mpa_header_search, a_sync_word_in_the_last_byte_is_found_once_the_next_arrives) {
+TEST(MpaHeaderSearch, ASyncWordInTheLastByteIsFoundOnceTheNextArrives) {
     std::vector<u8> header = mpa_test_header_bytes({});
     decoder_over o({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, header[0]});
     EXPECT_EQ(o.d->frame_bytes, 0);
@@ -113,7 +113,7 @@ TEST(mpa_header_search, a_sync_word_in_the_last_byte_is_found_once_the_next_arri
     EXPECT_EQ(mpa_decode_header(o.d), 727);
 }
 
-TEST(mpa_header_search, a_header_cut_by_the_end_of_the_data_waits_for_the_rest) {
+TEST(MpaHeaderSearch, AHeaderCutByTheEndOfTheDataWaitsForTheRest) {
     std::vector<u8> header = mpa_test_header_bytes({});
     // Six zero bytes make the 48 bits; the header's first three bytes follow.
     decoder_over o({0, 0, 0, 0, 0, 0, header[0], header[1], header[2]});
@@ -164,9 +164,9 @@ const stream_case STREAM_CASES[] = {
      join(mpa_test_frame({}, join(std::vector<u8>(700, 0), mpa_test_header_bytes({}))), FRAME), 2},
 };
 
-class mpa_stream : public testing::TestWithParam<stream_case> {};
+class MpaStream : public testing::TestWithParam<stream_case> {};
 
-TEST_P(mpa_stream, hands_out_the_frames_it_accepts) {
+TEST_P(MpaStream, HandsOutTheFramesItAccepts) {
     const stream_case& c = GetParam();
     for (size_t piece : {(size_t)0, (size_t)1, (size_t)7, (size_t)2324}) {
         int frames = 0;
@@ -176,12 +176,12 @@ TEST_P(mpa_stream, hands_out_the_frames_it_accepts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, mpa_stream, testing::ValuesIn(STREAM_CASES),
+INSTANTIATE_TEST_SUITE_P(Streams, MpaStream, testing::ValuesIn(STREAM_CASES),
                          [](const testing::TestParamInfo<stream_case>& info) {
                              return param_name(info.param.description);
                          });
 
-TEST(mpa_frames, carry_times_of_1152_pairs_each) {
+TEST(MpaFrames, CarryTimesOf1152PairsEach) {
     decoder_over o(join(FRAME, join(FRAME, join(FRAME, FRAME))));
     double times[3];
     for (double& t : times) {
@@ -196,7 +196,7 @@ TEST(mpa_frames, carry_times_of_1152_pairs_each) {
     EXPECT_EQ(o.d->samples_decoded, 3u * 1152);
 }
 
-TEST(mpa_frames, a_frame_waits_for_its_data_with_its_header_read) {
+TEST(MpaFrames, AFrameWaitsForItsDataWithItsHeaderRead) {
     decoder_over o({FRAME.begin(), FRAME.begin() + 400});
     EXPECT_EQ(mpa_decode(o.d), nullptr);
     EXPECT_EQ(o.d->frame_bytes, 727);
@@ -208,7 +208,7 @@ TEST(mpa_frames, a_frame_waits_for_its_data_with_its_header_read) {
     EXPECT_EQ(mpa_decode(o.d), nullptr);
 }
 
-TEST(mpa_frames, asking_for_the_header_first_loses_no_frame) {
+TEST(MpaFrames, AskingForTheHeaderFirstLosesNoFrame) {
     decoder_over o({});
     o.write(join(FRAME, FRAME));
     EXPECT_EQ(mpa_decode_header(o.d), 727);
@@ -219,7 +219,7 @@ TEST(mpa_frames, asking_for_the_header_first_loses_no_frame) {
     EXPECT_EQ(frames, 2);
 }
 
-TEST(mpa_frames, random_frame_data_decodes_to_finite_samples_inside_the_frame) {
+TEST(MpaFrames, RandomFrameDataDecodesToFiniteSamplesInsideTheFrame) {
     // Frames of random bits after valid headers, every table and mode.
     u32 seed = 12345;
     for (u32 code : {1u, 2u, 6u, 8u, 11u, 14u}) {

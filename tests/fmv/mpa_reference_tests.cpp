@@ -65,7 +65,7 @@ const reference_case CASES[] = {
     {"twolame stereo 44.1 kHz 256 kbit/s with CRC", encoder::twolame, "s", 44100, 256, NOISE, "-p"},
 };
 
-class mpa_reference : public testing::TestWithParam<reference_case> {};
+class MpaReference : public testing::TestWithParam<reference_case> {};
 
 // The source with its sampling rate in place of RATE.
 std::string format(const char* pattern, int rate) {
@@ -92,7 +92,7 @@ double snr(const std::vector<float>& ref, const std::vector<float>& ours, long o
     return 10 * std::log10(signal / noise);
 }
 
-TEST_P(mpa_reference, decodes_as_ffmpeg_does_within_50_db) {
+TEST_P(MpaReference, DecodesAsFfmpegDoesWithin50Db) {
     const reference_case& c = GetParam();
     if (!host_command_works("ffmpeg -version")) GTEST_SKIP() << "ffmpeg is not installed";
     if (c.by == encoder::twolame && !host_command_works("command -v twolame"))
@@ -159,7 +159,7 @@ TEST_P(mpa_reference, decodes_as_ffmpeg_does_within_50_db) {
     EXPECT_GE(best, 50.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, mpa_reference, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Streams, MpaReference, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<reference_case>& info) {
                              return param_name(info.param.description);
                          });

@@ -81,7 +81,7 @@ void expect_frames_alike(mpa_decoder* d, mpa_decoder* loaded, int first, int las
     }
 }
 
-TEST(mpa_state, a_decoder_saved_and_loaded_between_frames_goes_on_the_same) {
+TEST(MpaState, ADecoderSavedAndLoadedBetweenFramesGoesOnTheSame) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
     mpa_decoder* d = mpa_create(bits, 0);  // as the channels create them
@@ -104,7 +104,7 @@ TEST(mpa_state, a_decoder_saved_and_loaded_between_frames_goes_on_the_same) {
     bitbuf_destroy(bits);
 }
 
-TEST(mpa_state, saved_records_hold_no_host_pointers) {
+TEST(MpaState, SavedRecordsHoldNoHostPointers) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
     mpa_decoder* d = mpa_create(bits, 1);
@@ -131,7 +131,7 @@ TEST(mpa_state, saved_records_hold_no_host_pointers) {
     mpa_destroy(d);
 }
 
-TEST(mpa_state, no_decoder_is_a_zero_word_and_loading_it_empties_the_slot) {
+TEST(MpaState, NoDecoderIsAZeroWordAndLoadingItEmptiesTheSlot) {
     std::vector<u8> saved = save(nullptr);
     ASSERT_EQ(saved, std::vector<u8>(4, 0));
     bit_buffer* bits = bitbuf_create(64);
@@ -141,7 +141,7 @@ TEST(mpa_state, no_decoder_is_a_zero_word_and_loading_it_empties_the_slot) {
     bitbuf_destroy(bits);
 }
 
-TEST(mpa_state, allocation_numbers_beyond_the_classes_mean_none) {
+TEST(MpaState, AllocationNumbersBeyondTheClassesMeanNone) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
     mpa_decoder* d = mpa_create(bits, 1);
@@ -174,9 +174,9 @@ const long_play_case LONG_PLAY_CASES[] = {
     {"a frame long after the wrap", 3728270 + 1000},
 };
 
-class mpa_state_long_play : public testing::TestWithParam<long_play_case> {};
+class MpaStateLongPlay : public testing::TestWithParam<long_play_case> {};
 
-TEST_P(mpa_state_long_play, loads_and_goes_on_the_same) {
+TEST_P(MpaStateLongPlay, LoadsAndGoesOnTheSame) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
     mpa_decoder* d = mpa_create(bits, 0);
@@ -200,7 +200,7 @@ TEST_P(mpa_state_long_play, loads_and_goes_on_the_same) {
     bitbuf_destroy(bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(counts, mpa_state_long_play, testing::ValuesIn(LONG_PLAY_CASES),
+INSTANTIATE_TEST_SUITE_P(Counts, MpaStateLongPlay, testing::ValuesIn(LONG_PLAY_CASES),
                          [](const testing::TestParamInfo<long_play_case>& info) {
                              return param_name(info.param.description);
                          });
@@ -239,9 +239,9 @@ const damage_case DAMAGE_CASES[] = {
     {"cut in the class numbers", [](std::vector<u8>& s) { s.resize(CLASSES_AT + 10); }},
 };
 
-class mpa_state_damage : public testing::TestWithParam<damage_case> {};
+class MpaStateDamage : public testing::TestWithParam<damage_case> {};
 
-TEST_P(mpa_state_damage, is_refused_with_the_streams_error) {
+TEST_P(MpaStateDamage, IsRefusedWithTheStreamsError) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
     mpa_decoder* d = mpa_create(bits, 1);
@@ -264,12 +264,12 @@ TEST_P(mpa_state_damage, is_refused_with_the_streams_error) {
     mpa_destroy(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(records, mpa_state_damage, testing::ValuesIn(DAMAGE_CASES),
+INSTANTIATE_TEST_SUITE_P(Records, MpaStateDamage, testing::ValuesIn(DAMAGE_CASES),
                          [](const testing::TestParamInfo<damage_case>& info) {
                              return param_name(info.param.description);
                          });
 
-TEST(mpa_state, a_loaded_decoder_needs_a_bit_buffer_it_can_read) {
+TEST(MpaState, ALoadedDecoderNeedsABitBufferItCanRead) {
     std::vector<u8> stream = test_stream();
     bit_buffer* bits = buffer_of(stream);
     mpa_decoder* d = mpa_create(bits, 1);

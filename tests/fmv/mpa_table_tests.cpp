@@ -43,9 +43,9 @@ const table_case TABLE_CASES[] = {
     {"single channel 96 kbit/s at 44.1 kHz: 3-B.2b", 6, 0, 3, 30, 65535},
 };
 
-class mpa_table_choice : public testing::TestWithParam<table_case> {};
+class MpaTableChoice : public testing::TestWithParam<table_case> {};
 
-TEST_P(mpa_table_choice, selects_the_table_by_bit_rate_per_channel_and_rate) {
+TEST_P(MpaTableChoice, SelectsTheTableByBitRatePerChannelAndRate) {
     const table_case& c = GetParam();
     const mpa_allocation_table* t = mpa_select_table(c.bitrate_code - 1, c.samplerate_code, c.mode);
     EXPECT_EQ(t->sblimit, c.sblimit);
@@ -56,7 +56,7 @@ TEST_P(mpa_table_choice, selects_the_table_by_bit_rate_per_channel_and_rate) {
     for (int sb = t->sblimit; sb < 32; sb++) EXPECT_EQ(t->code_bits[sb], 0) << "subband " << sb;
 }
 
-INSTANTIATE_TEST_SUITE_P(tables, mpa_table_choice, testing::ValuesIn(TABLE_CASES),
+INSTANTIATE_TEST_SUITE_P(Tables, MpaTableChoice, testing::ValuesIn(TABLE_CASES),
                          [](const testing::TestParamInfo<table_case>& info) {
                              return param_name(info.param.description);
                          });
@@ -103,9 +103,9 @@ const levels_case LEVEL_CASES[] = {
     {"3-B.2d subband 11", 4, 2, 11, 3, {3, 5, 9, 15, 31, 63, 127}},
 };
 
-class mpa_code_levels : public testing::TestWithParam<levels_case> {};
+class MpaCodeLevels : public testing::TestWithParam<levels_case> {};
 
-TEST_P(mpa_code_levels, each_code_selects_the_listed_levels) {
+TEST_P(MpaCodeLevels, EachCodeSelectsTheListedLevels) {
     const levels_case& c = GetParam();
     const mpa_allocation_table* t = mpa_select_table(c.bitrate_code - 1, c.samplerate_code, 0);
     ASSERT_LT(c.subband, t->sblimit);
@@ -119,12 +119,12 @@ TEST_P(mpa_code_levels, each_code_selects_the_listed_levels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(tables, mpa_code_levels, testing::ValuesIn(LEVEL_CASES),
+INSTANTIATE_TEST_SUITE_P(Tables, MpaCodeLevels, testing::ValuesIn(LEVEL_CASES),
                          [](const testing::TestParamInfo<levels_case>& info) {
                              return param_name(info.param.description);
                          });
 
-TEST(mpa_quant_classes, code_words_hold_their_levels) {
+TEST(MpaQuantClasses, CodeWordsHoldTheirLevels) {
     for (const mpa_quant_class& c : mpa_quant_classes) {
         if (c.grouping) {
             // Three samples in one code word: L^3 codes fit, and no fewer bits would do.
@@ -175,9 +175,9 @@ const requant_case REQUANT_CASES[] = {
     {"scale factor 63 gives 0", 16, 65534, 63, 1.00001525902, 0.00003051758, 16},
 };
 
-class mpa_requantisation : public testing::TestWithParam<requant_case> {};
+class MpaRequantisation : public testing::TestWithParam<requant_case> {};
 
-TEST_P(mpa_requantisation, matches_c_times_the_fraction_plus_d) {
+TEST_P(MpaRequantisation, MatchesCTimesTheFractionPlusD) {
     const requant_case& c = GetParam();
     // The code with its most significant bit inverted, as a two's complement
     // fraction of nb bits.
@@ -190,12 +190,12 @@ TEST_P(mpa_requantisation, matches_c_times_the_fraction_plus_d) {
     EXPECT_NEAR(got, expected, 1.0 + std::fabs(expected) * 2e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(values, mpa_requantisation, testing::ValuesIn(REQUANT_CASES),
+INSTANTIATE_TEST_SUITE_P(Values, MpaRequantisation, testing::ValuesIn(REQUANT_CASES),
                          [](const testing::TestParamInfo<requant_case>& info) {
                              return param_name(info.param.description);
                          });
 
-TEST(mpa_scale_factors, are_two_to_the_25_times_two_to_minus_a_third_per_index) {
+TEST(MpaScaleFactors, AreTwoToThe25TimesTwoToMinusAThirdPerIndex) {
     EXPECT_EQ(mpa_scale_factors[0], 33554432);
     EXPECT_EQ(mpa_scale_factors[1], 26632170);
     EXPECT_EQ(mpa_scale_factors[2], 21137968);
@@ -204,7 +204,7 @@ TEST(mpa_scale_factors, are_two_to_the_25_times_two_to_minus_a_third_per_index) 
     for (int i = 0; i < 63; i++) EXPECT_NEAR(mpa_scale_factors[i], std::ldexp(std::pow(2.0, -i / 3.0), 25), 1.0) << i;
 }
 
-TEST(mpa_frame_bytes, follow_bit_rate_sampling_rate_padding_and_crc) {
+TEST(MpaFrameBytes, FollowBitRateSamplingRatePaddingAndCrc) {
     EXPECT_EQ(mpa_frame_data_bytes(10, 0, 0, 0), 727);  // 224 kbit/s, 44.1 kHz: 731 bytes
     EXPECT_EQ(mpa_frame_data_bytes(10, 0, 1, 0), 728);
     EXPECT_EQ(mpa_frame_data_bytes(10, 0, 0, 1), 725);
@@ -214,7 +214,7 @@ TEST(mpa_frame_bytes, follow_bit_rate_sampling_rate_padding_and_crc) {
 
 // ---- the synthesis ----
 
-TEST(mpa_synthesis, matrixing_matches_its_definition) {
+TEST(MpaSynthesis, MatrixingMatchesItsDefinition) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     for (int round = 0; round < 20; round++) {
@@ -229,7 +229,7 @@ TEST(mpa_synthesis, matrixing_matches_its_definition) {
     }
 }
 
-TEST(mpa_synthesis, window_is_the_standards_d_times_32768) {
+TEST(MpaSynthesis, WindowIsTheStandardsDTimes32768) {
     EXPECT_EQ(mpa_window[0], 0.0f);
     EXPECT_EQ(mpa_window[1], -0.5f);
     EXPECT_EQ(mpa_window[256], 37519.0f);
@@ -267,7 +267,7 @@ mpa_test_bits mono_subband0(u32 code, const std::vector<std::pair<u32, int>>& gr
     return b;
 }
 
-TEST(mpa_hand_frames, a_grouped_code_word_splits_into_three_samples_low_digit_first) {
+TEST(MpaHandFrames, AGroupedCodeWordSplitsIntoThreeSamplesLowDigitFirst) {
     mpa_test_header h;
     h.bitrate_code = 1;
     h.samplerate_code = 1;
@@ -284,7 +284,7 @@ TEST(mpa_hand_frames, a_grouped_code_word_splits_into_three_samples_low_digit_fi
     for (int i = 0; i < MPA_FRAME_PAIRS; i++) ASSERT_EQ(f.frame->samples[2 * i], f.frame->samples[2 * i + 1]) << i;
 }
 
-TEST(mpa_hand_frames, code_15_of_subband_0_in_table_c_reads_15_bit_samples) {
+TEST(MpaHandFrames, Code15OfSubband0InTableCReads15BitSamples) {
     mpa_test_header h;
     h.bitrate_code = 1;
     h.samplerate_code = 1;
@@ -301,7 +301,7 @@ TEST(mpa_hand_frames, code_15_of_subband_0_in_table_c_reads_15_bit_samples) {
     EXPECT_NEAR(f.d->sample[0][0][0], 32766.0 / 32767 * (1 << 23), 2);
 }
 
-TEST(mpa_hand_frames, joint_stereo_scales_shared_samples_by_each_channels_scale_factors) {
+TEST(MpaHandFrames, JointStereoScalesSharedSamplesByEachChannelsScaleFactors) {
     mpa_test_header h;
     h.bitrate_code = 6;  // 96 kbit/s at 48 kHz: Table 3-B.2c
     h.samplerate_code = 1;
@@ -335,7 +335,7 @@ TEST(mpa_hand_frames, joint_stereo_scales_shared_samples_by_each_channels_scale_
     EXPECT_NEAR(right / left, 0.25, 0.001);
 }
 
-TEST(mpa_hand_frames, a_scale_factor_index_of_63_silences_its_part) {
+TEST(MpaHandFrames, AScaleFactorIndexOf63SilencesItsPart) {
     mpa_test_header h;
     h.bitrate_code = 1;
     h.samplerate_code = 1;

@@ -52,7 +52,7 @@ struct idct_model {
 
 u8 clamp(i64 v) { return (u8)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-TEST(mpv_idct, matches_the_model_on_random_blocks) {
+TEST(MpvIdct, MatchesTheModelOnRandomBlocks) {
     std::mt19937 random(77);
     for (int trial = 0; trial < 2000; trial++) {
         i32 c[64] = {};
@@ -74,7 +74,7 @@ TEST(mpv_idct, matches_the_model_on_random_blocks) {
 // The largest intermediate of any block the dequantisation can give: each
 // coefficient at +-2048 x P (and the DC of an intra block at +-2048 x 256),
 // with the signs chosen to add up at each output in turn.
-TEST(mpv_idct, intermediate_values_stay_inside_32_bits) {
+TEST(MpvIdct, IntermediateValuesStayInside32Bits) {
     i64 largest = 0;
     for (int target = 0; target < 64; target++) {
         for (int pattern = 0; pattern < 4; pattern++) {
@@ -108,7 +108,7 @@ TEST(mpv_idct, intermediate_values_stay_inside_32_bits) {
     EXPECT_LT(largest, (i64)1 << 31) << "largest intermediate " << largest;
 }
 
-TEST(mpv_idct, store_and_add_forms_match_the_transform_and_clear_the_block) {
+TEST(MpvIdct, StoreAndAddFormsMatchTheTransformAndClearTheBlock) {
     std::mt19937 random(99);
     for (int trial = 0; trial < 3000; trial++) {
         i32 c[64] = {};
@@ -209,13 +209,13 @@ const dequant_case DEQUANT_CASES[] = {
      "100 000001 000000 10000000 01111111 10", 1, -257},
 };
 
-class mpv_dequantisation : public testing::TestWithParam<dequant_case> {};
-INSTANTIATE_TEST_SUITE_P(cases, mpv_dequantisation, testing::ValuesIn(DEQUANT_CASES),
+class MpvDequantisation : public testing::TestWithParam<dequant_case> {};
+INSTANTIATE_TEST_SUITE_P(Cases, MpvDequantisation, testing::ValuesIn(DEQUANT_CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
 // The block's samples are what the transform makes of the one
 // premultiplied coefficient (plus the DC or the prediction of 128).
-TEST_P(mpv_dequantisation, gives_the_samples_of_the_expected_coefficient) {
+TEST_P(MpvDequantisation, GivesTheSamplesOfTheExpectedCoefficient) {
     const dequant_case& c = GetParam();
     block_fixture f(c.intra, c.scale);
     memset(c.intra ? f.d->intra_matrix : f.d->non_intra_matrix, c.matrix_value, 64);
@@ -239,7 +239,7 @@ TEST_P(mpv_dequantisation, gives_the_samples_of_the_expected_coefficient) {
     for (i32 v : f.d->coefficients) ASSERT_EQ(v, 0);
 }
 
-TEST(mpv_block, intra_dc_only_with_predictor_128_gives_128) {
+TEST(MpvBlock, IntraDcOnlyWithPredictor128Gives128) {
     block_fixture f(true, 8);
     memset(f.d->current.y.data, 7, 256);
     f.decode("100 10");
@@ -248,7 +248,7 @@ TEST(mpv_block, intra_dc_only_with_predictor_128_gives_128) {
     EXPECT_EQ(f.d->current.y.data[8], 7);  // the next block is untouched
 }
 
-TEST(mpv_block, dc_differentials_move_the_predictor) {
+TEST(MpvBlock, DcDifferentialsMoveThePredictor) {
     block_fixture f(true, 8);
     f.decode("01 11 10");  // size 2, bits 11: +3
     EXPECT_EQ(f.d->dc_predictor[0], 131);
@@ -259,7 +259,7 @@ TEST(mpv_block, dc_differentials_move_the_predictor) {
     EXPECT_EQ(f.d->current.y.data[0], 0);
 }
 
-TEST(mpv_block, coefficient_beyond_63_abandons_the_block) {
+TEST(MpvBlock, CoefficientBeyond63AbandonsTheBlock) {
     block_fixture f(false, 4);
     memset(f.d->non_intra_matrix, 16, 64);
     // run 1 level 1, then an escape of run 63: position 65.
@@ -297,7 +297,7 @@ struct prediction_fixture {
     }
 };
 
-TEST(mpv_prediction, half_samples_at_the_last_block_read_the_zeroed_margin) {
+TEST(MpvPrediction, HalfSamplesAtTheLastBlockReadTheZeroedMargin) {
     prediction_fixture f;
     ASSERT_EQ(f.d->backward_ref.cb.data + 256, f.d->stores + 3 * mpv_store_size(f.d));
     f.d->backward.h = 3;  // chroma 1: half a sample right and down
@@ -314,7 +314,7 @@ TEST(mpv_prediction, half_samples_at_the_last_block_read_the_zeroed_margin) {
     }
 }
 
-TEST(mpv_prediction, source_beyond_the_last_block_position_leaves_the_block) {
+TEST(MpvPrediction, SourceBeyondTheLastBlockPositionLeavesTheBlock) {
     prediction_fixture f;
     f.d->backward.h = 2;  // one sample right of the last luma block position
     f.d->backward.v = 0;
@@ -325,7 +325,7 @@ TEST(mpv_prediction, source_beyond_the_last_block_position_leaves_the_block) {
     EXPECT_NE(f.d->current.cb.data[8 * 16 + 8], 1);
 }
 
-TEST(mpv_prediction, negative_source_is_refused) {
+TEST(MpvPrediction, NegativeSourceIsRefused) {
     prediction_fixture f;
     f.d->mb_row = f.d->mb_column = 0;
     f.d->backward.h = -2;

@@ -42,7 +42,7 @@ struct decoding {
     }
 };
 
-TEST(mpv_sequence_header, sizes_planes_and_stores_of_352x240) {
+TEST(MpvSequenceHeader, SizesPlanesAndStoresOf352x240) {
     mpv_test_stream s;
     s.sequence_header(352, 240, 3);
     s.user_data(140);
@@ -68,7 +68,7 @@ TEST(mpv_sequence_header, sizes_planes_and_stores_of_352x240) {
     for (u64 i = 0; i < 380160; i += 997) ASSERT_EQ(t.d->stores[i], 0);
 }
 
-TEST(mpv_sequence_header, width_100_rounds_the_luma_plane_up_to_112) {
+TEST(MpvSequenceHeader, Width100RoundsTheLumaPlaneUpTo112) {
     mpv_test_stream s;
     s.sequence_header(100, 20, 5);
     s.align();
@@ -87,13 +87,13 @@ struct rate_case {
     int code;
     double rate;
 };
-class mpv_picture_rate : public testing::TestWithParam<rate_case> {};
+class MpvPictureRate : public testing::TestWithParam<rate_case> {};
 const rate_case RATE_CASES[] = {{0, 0},       {1, 24000.0 / 1001}, {2, 24}, {3, 25}, {4, 30000.0 / 1001}, {5, 30},
                                 {6, 50},      {7, 60000.0 / 1001}, {8, 60}, {9, 0},  {15, 0}};
-INSTANTIATE_TEST_SUITE_P(codes, mpv_picture_rate, testing::ValuesIn(RATE_CASES),
+INSTANTIATE_TEST_SUITE_P(Codes, MpvPictureRate, testing::ValuesIn(RATE_CASES),
                          [](const auto& info) { return "code_" + std::to_string(info.param.code); });
 
-TEST_P(mpv_picture_rate, comes_from_the_code_of_the_header) {
+TEST_P(MpvPictureRate, ComesFromTheCodeOfTheHeader) {
     mpv_test_stream s;
     s.sequence_header(16, 16, GetParam().code);
     s.align();
@@ -103,7 +103,7 @@ TEST_P(mpv_picture_rate, comes_from_the_code_of_the_header) {
     EXPECT_DOUBLE_EQ(mpv_get_framerate(t.d), GetParam().rate);
 }
 
-TEST(mpv_sequence_header, loaded_matrices_go_from_zigzag_to_raster_order) {
+TEST(MpvSequenceHeader, LoadedMatricesGoFromZigzagToRasterOrder) {
     u8 intra[64], non_intra[64];
     for (int i = 0; i < 64; i++) intra[i] = (u8)(i + 1), non_intra[i] = (u8)(200 - i);
     mpv_test_stream s;
@@ -119,7 +119,7 @@ TEST(mpv_sequence_header, loaded_matrices_go_from_zigzag_to_raster_order) {
     }
 }
 
-TEST(mpv_sequence_header, defaults_without_loaded_matrices_and_later_headers_change_nothing) {
+TEST(MpvSequenceHeader, DefaultsWithoutLoadedMatricesAndLaterHeadersChangeNothing) {
     u8 flat[64];
     for (u8& x : flat) x = 3;
     mpv_test_stream s;
@@ -140,7 +140,7 @@ TEST(mpv_sequence_header, defaults_without_loaded_matrices_and_later_headers_cha
     EXPECT_DOUBLE_EQ(mpv_get_framerate(t.d), 25.0);
 }
 
-TEST(mpv_sequence_header, waits_for_1088_bits_after_its_start_code) {
+TEST(MpvSequenceHeader, WaitsFor1088BitsAfterItsStartCode) {
     u8 matrix[64];
     for (u8& x : matrix) x = 16;
     mpv_test_stream s;
@@ -159,7 +159,7 @@ TEST(mpv_sequence_header, waits_for_1088_bits_after_its_start_code) {
 
 // A header with a zero size is refused, and the search goes on to the
 // next sequence header instead of reading the refused one's bits as one.
-TEST(mpv_sequence_header, zero_size_is_refused_and_the_next_header_is_taken) {
+TEST(MpvSequenceHeader, ZeroSizeIsRefusedAndTheNextHeaderIsTaken) {
     mpv_test_stream s;
     s.sequence_header(0, 16, 3);
     s.user_data(140);
@@ -194,8 +194,8 @@ const order_case ORDER_CASES[] = {
     {"single I", "I", {0}},
 };
 
-class mpv_display_order : public testing::TestWithParam<order_case> {};
-INSTANTIATE_TEST_SUITE_P(streams, mpv_display_order, testing::ValuesIn(ORDER_CASES),
+class MpvDisplayOrder : public testing::TestWithParam<order_case> {};
+INSTANTIATE_TEST_SUITE_P(Streams, MpvDisplayOrder, testing::ValuesIn(ORDER_CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
 std::vector<u8> stream_of(const char* coded, int rate_code = 3) {
@@ -211,7 +211,7 @@ std::vector<u8> stream_of(const char* coded, int rate_code = 3) {
     return s.bytes;
 }
 
-TEST_P(mpv_display_order, hands_out_every_picture_once_with_its_time) {
+TEST_P(MpvDisplayOrder, HandsOutEveryPictureOnceWithItsTime) {
     const order_case& c = GetParam();
     std::vector<u8> bytes = stream_of(c.coded);
     decoding t;
@@ -228,7 +228,7 @@ TEST_P(mpv_display_order, hands_out_every_picture_once_with_its_time) {
     EXPECT_EQ(mpv_decode(t.d), nullptr);
 }
 
-TEST_P(mpv_display_order, is_the_same_fed_byte_by_byte) {
+TEST_P(MpvDisplayOrder, IsTheSameFedByteByByte) {
     const order_case& c = GetParam();
     std::vector<u8> bytes = stream_of(c.coded);
     decoding t;
@@ -244,7 +244,7 @@ TEST_P(mpv_display_order, is_the_same_fed_byte_by_byte) {
     EXPECT_EQ(shown, c.shown);
 }
 
-TEST(mpv_display_order, a_single_picture_waits_for_the_end_of_the_input) {
+TEST(MpvDisplayOrder, ASinglePictureWaitsForTheEndOfTheInput) {
     std::vector<u8> bytes = stream_of("I");
     bytes.resize(bytes.size() - 4);  // no sequence end code
     decoding t;
@@ -258,7 +258,7 @@ TEST(mpv_display_order, a_single_picture_waits_for_the_end_of_the_input) {
     EXPECT_EQ(mpv_decode(t.d), nullptr);
 }
 
-TEST(mpv_display_order, third_picture_at_25_per_second_is_at_0_08) {
+TEST(MpvDisplayOrder, ThirdPictureAt25PerSecondIsAt008) {
     decoding t;
     t.append(stream_of("IPPP"));
     t.end();
@@ -268,7 +268,7 @@ TEST(mpv_display_order, third_picture_at_25_per_second_is_at_0_08) {
     EXPECT_DOUBLE_EQ(times[2], 0.08);
 }
 
-TEST(mpv_display_order, rate_code_0_gives_time_0_then_infinite) {
+TEST(MpvDisplayOrder, RateCode0GivesTime0ThenInfinite) {
     decoding t;
     t.append(stream_of("IPP", 0));
     t.end();
@@ -281,7 +281,7 @@ TEST(mpv_display_order, rate_code_0_gives_time_0_then_infinite) {
     EXPECT_TRUE(std::isinf(times[2]));
 }
 
-TEST(mpv_display_order, picture_waits_until_the_next_picture_start_code_is_held) {
+TEST(MpvDisplayOrder, PictureWaitsUntilTheNextPictureStartCodeIsHeld) {
     std::vector<u8> bytes = stream_of("IPP");
     decoding t;
     // Up to the middle of the third picture: the second picture is whole,
@@ -300,7 +300,7 @@ TEST(mpv_display_order, picture_waits_until_the_next_picture_start_code_is_held)
     EXPECT_EQ(t.pictures(), (std::vector<int>{10, 20}));
 }
 
-TEST(mpv_skipped_macroblocks, copy_the_reference_in_P_pictures) {
+TEST(MpvSkippedMacroblocks, CopyTheReferenceInPPictures) {
     mpv_test_stream s;
     s.sequence_header(48, 16, 3);
     s.user_data(140);
@@ -333,13 +333,13 @@ const refused_case REFUSED_CASES[] = {
     {"D picture", 4, 1, 1},      {"type 0", 0, 1, 1},         {"type 7", 7, 1, 1},
     {"P with f_code 0", 2, 0, 1}, {"B with forward f_code 0", 3, 0, 1}, {"B with backward f_code 0", 3, 1, 0},
 };
-class mpv_refused_picture : public testing::TestWithParam<refused_case> {};
-INSTANTIATE_TEST_SUITE_P(types, mpv_refused_picture, testing::ValuesIn(REFUSED_CASES),
+class MpvRefusedPicture : public testing::TestWithParam<refused_case> {};
+INSTANTIATE_TEST_SUITE_P(Types, MpvRefusedPicture, testing::ValuesIn(REFUSED_CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
 // The picture is passed over: decoding resumes at the next picture start
 // code, and the references are as they were.
-TEST_P(mpv_refused_picture, is_passed_over_to_the_next_picture) {
+TEST_P(MpvRefusedPicture, IsPassedOverToTheNextPicture) {
     const refused_case& c = GetParam();
     mpv_test_stream s;
     s.sequence_header(32, 16, 3);
@@ -360,7 +360,7 @@ TEST_P(mpv_refused_picture, is_passed_over_to_the_next_picture) {
 
 // A stream of nothing but refused pictures and garbage ends without a
 // picture and without a hang.
-TEST(mpv_refused_picture, garbage_between_start_codes_hands_out_nothing) {
+TEST(MpvRefusedPicture, GarbageBetweenStartCodesHandsOutNothing) {
     mpv_test_stream s;
     s.sequence_header(32, 16, 3);
     for (int i = 0; i < 20; i++) {
@@ -379,7 +379,7 @@ namespace {
 
 // A whole stream shorter than the longest header is still decoded once its
 // input has ended.
-TEST(mpv_sequence_header, short_stream_is_decoded_at_the_end_of_its_input) {
+TEST(MpvSequenceHeader, ShortStreamIsDecodedAtTheEndOfItsInput) {
     mpv_test_stream s;
     s.sequence_header(16, 16, 3);
     s.intra_picture(0, 1, 1, 1, 60);

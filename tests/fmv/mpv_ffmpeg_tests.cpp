@@ -54,9 +54,9 @@ const reference_case CASES[] = {
      "-g 12 -bf 2 -q:v 4 -intra_matrix " RAMP_MATRIX " -inter_matrix " FLAT_MATRIX, 2324},
 };
 
-class mpv_ffmpeg : public testing::TestWithParam<reference_case> {};
+class MpvFfmpeg : public testing::TestWithParam<reference_case> {};
 
-INSTANTIATE_TEST_SUITE_P(streams, mpv_ffmpeg, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Streams, MpvFfmpeg, testing::ValuesIn(CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
 struct plane_figures {
@@ -67,7 +67,7 @@ struct plane_figures {
     }
 };
 
-TEST_P(mpv_ffmpeg, pictures_match_ffmpeg_in_display_order) {
+TEST_P(MpvFfmpeg, PicturesMatchFfmpegInDisplayOrder) {
     if (!mpv_test_have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed: no outside reference to compare with";
     const reference_case& c = GetParam();
     std::string stream = mpv_test_path(param_name(c.description) + ".m1v"), log;

@@ -65,7 +65,7 @@ std::vector<std::vector<u8>> rest_of(mpv_decoder* d) {
     return pictures;
 }
 
-TEST(mpv_state, decoder_saved_inside_a_B_group_decodes_on_the_same) {
+TEST(MpvState, DecoderSavedInsideABGroupDecodesOnTheSame) {
     for (int before = 0; before <= 10; before++) {
         bit_buffer* bits = buffer_with(gop_stream());
         mpv_decoder* d = mpv_create(bits, 0);
@@ -86,7 +86,7 @@ TEST(mpv_state, decoder_saved_inside_a_B_group_decodes_on_the_same) {
     }
 }
 
-TEST(mpv_state, record_holds_no_pointers_and_repeats_from_run_to_run) {
+TEST(MpvState, RecordHoldsNoPointersAndRepeatsFromRunToRun) {
     std::vector<u8> first, second;
     for (std::vector<u8>* out : {&first, &second}) {
         bit_buffer* bits = buffer_with(gop_stream());
@@ -112,7 +112,7 @@ TEST(mpv_state, record_holds_no_pointers_and_repeats_from_run_to_run) {
     EXPECT_EQ(first.size(), 4u + 768 + 72 + 3 * (48 * 32 + 2 * 24 * 16));
 }
 
-TEST(mpv_state, empty_slot_and_decoder_before_its_header) {
+TEST(MpvState, EmptySlotAndDecoderBeforeItsHeader) {
     mpv_decoder* none = nullptr;
     std::vector<u8> empty = save(none);
     EXPECT_EQ(empty, (std::vector<u8>{0, 0, 0, 0}));
@@ -187,11 +187,11 @@ const odd_stream_case ODD_STREAM_CASES[] = {
      1},
 };
 
-class mpv_state_odd_stream : public testing::TestWithParam<odd_stream_case> {};
-INSTANTIATE_TEST_SUITE_P(streams, mpv_state_odd_stream, testing::ValuesIn(ODD_STREAM_CASES),
+class MpvStateOddStream : public testing::TestWithParam<odd_stream_case> {};
+INSTANTIATE_TEST_SUITE_P(Streams, MpvStateOddStream, testing::ValuesIn(ODD_STREAM_CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
-TEST_P(mpv_state_odd_stream, loads_back_and_decodes_on_the_same) {
+TEST_P(MpvStateOddStream, LoadsBackAndDecodesOnTheSame) {
     const odd_stream_case& c = GetParam();
     bit_buffer* bits = buffer_with(c.stream());
     mpv_decoder* d = mpv_create(bits, 0);
@@ -253,11 +253,11 @@ const damage_case DAMAGE_CASES[] = {
     {"negative offset", O + 48, 8, -2304},
 };
 
-class mpv_state_damage : public testing::TestWithParam<damage_case> {};
-INSTANTIATE_TEST_SUITE_P(records, mpv_state_damage, testing::ValuesIn(DAMAGE_CASES),
+class MpvStateDamage : public testing::TestWithParam<damage_case> {};
+INSTANTIATE_TEST_SUITE_P(Records, MpvStateDamage, testing::ValuesIn(DAMAGE_CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
-TEST_P(mpv_state_damage, sets_the_error_and_leaves_no_decoder) {
+TEST_P(MpvStateDamage, SetsTheErrorAndLeavesNoDecoder) {
     const damage_case& c = GetParam();
     bit_buffer* bits = buffer_with(gop_stream());
     mpv_decoder* d = mpv_create(bits, 0);
@@ -273,7 +273,7 @@ TEST_P(mpv_state_damage, sets_the_error_and_leaves_no_decoder) {
     bitbuf_destroy(bits);
 }
 
-TEST(mpv_state, stream_cut_anywhere_sets_the_error_without_a_decoder) {
+TEST(MpvState, StreamCutAnywhereSetsTheErrorWithoutADecoder) {
     bit_buffer* bits = buffer_with(gop_stream());
     mpv_decoder* d = mpv_create(bits, 0);
     mpv_decode(d);
@@ -288,7 +288,7 @@ TEST(mpv_state, stream_cut_anywhere_sets_the_error_without_a_decoder) {
     bitbuf_destroy(bits);
 }
 
-TEST(mpv_state, decoder_without_a_bit_buffer_is_refused) {
+TEST(MpvState, DecoderWithoutABitBufferIsRefused) {
     bit_buffer* bits = buffer_with(gop_stream());
     mpv_decoder* d = mpv_create(bits, 0);
     std::vector<u8> saved = save(d);

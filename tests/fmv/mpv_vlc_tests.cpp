@@ -91,11 +91,11 @@ const code_case CODE_CASES[] = {
     {"coefficient unlisted 12 zeros", MPV_TABLE_COEFF, "00000000000000000", 0, 12},
 };
 
-class mpv_code : public testing::TestWithParam<code_case> {};
-INSTANTIATE_TEST_SUITE_P(codes, mpv_code, testing::ValuesIn(CODE_CASES),
+class MpvCode : public testing::TestWithParam<code_case> {};
+INSTANTIATE_TEST_SUITE_P(Codes, MpvCode, testing::ValuesIn(CODE_CASES),
                          [](const auto& info) { return param_name(info.param.description); });
 
-TEST_P(mpv_code, tree_walk_reads_the_standard_code) {
+TEST_P(MpvCode, TreeWalkReadsTheStandardCode) {
     const code_case& c = GetParam();
     const mpv_code_table& table = mpv_tables()[c.table];
     bit_buffer* b = buffer_of(std::string(c.bits) + "1111111111111111111111111111111111");
@@ -104,7 +104,7 @@ TEST_P(mpv_code, tree_walk_reads_the_standard_code) {
     bitbuf_destroy(b);
 }
 
-TEST_P(mpv_code, one_look_reader_reads_the_same) {
+TEST_P(MpvCode, OneLookReaderReadsTheSame) {
     const code_case& c = GetParam();
     const mpv_code_table& table = mpv_tables()[c.table];
     bit_buffer* b = buffer_of(std::string(c.bits) + "1111111111111111111111111111111111");
@@ -117,7 +117,7 @@ TEST_P(mpv_code, one_look_reader_reads_the_same) {
 
 // Every table, on random bits and on every cut of them at the end mark:
 // the same value, the same position and the same end flag as the walk.
-TEST(mpv_reader, answers_as_the_tree_walk_also_where_the_data_ends) {
+TEST(MpvReader, AnswersAsTheTreeWalkAlsoWhereTheDataEnds) {
     std::mt19937 random(1234);
     for (int t = 0; t < MPV_TABLE_COUNT; t++) {
         const mpv_code_table& table = mpv_tables()[t];
@@ -150,7 +150,7 @@ TEST(mpv_reader, answers_as_the_tree_walk_also_where_the_data_ends) {
 
 // The coefficient table read at one look (code and sign) against the code
 // walk and the bit reads of the coefficient loop.
-TEST(mpv_coefficients, one_look_entries_match_the_code_walk_and_sign_bit) {
+TEST(MpvCoefficients, OneLookEntriesMatchTheCodeWalkAndSignBit) {
     const mpv_code_table& table = mpv_tables()[MPV_TABLE_COEFF];
     int run_levels = 0, ends = 0;
     for (u32 pattern = 0; pattern < (1u << MPV_COEFF_BITS); pattern++) {
@@ -181,7 +181,7 @@ TEST(mpv_coefficients, one_look_entries_match_the_code_walk_and_sign_bit) {
     EXPECT_GT(run_levels, 2900);
 }
 
-TEST(mpv_tables, premultipliers_and_scan_order) {
+TEST(MpvTables, PremultipliersAndScanOrder) {
     EXPECT_EQ(mpv_premultiplier[0], 32);
     EXPECT_EQ(mpv_premultiplier[1], 44);
     EXPECT_EQ(mpv_premultiplier[9], 62);

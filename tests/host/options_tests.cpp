@@ -15,7 +15,7 @@
 
 namespace {
 
-class options_test : public ::testing::Test {
+class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dump_every = frames_limit = 0;
@@ -57,7 +57,7 @@ struct number_case {
     i32 expected;
 };
 
-TEST_F(options_test, NumbersAreReadClampedAndBroughtIntoRange) {
+TEST_F(OptionsTest, NumbersAreReadClampedAndBroughtIntoRange) {
     const number_case cases[] = {
         {"--dump", "25", &dump_every, 25},
         {"--dump", "  +42x", &dump_every, 42},  // blanks, a sign, digits up to the first other byte
@@ -86,7 +86,7 @@ TEST_F(options_test, NumbersAreReadClampedAndBroughtIntoRange) {
     }
 }
 
-TEST_F(options_test, FilterTakesTheBuildsCountOfFilters) {
+TEST_F(OptionsTest, FilterTakesTheBuildsCountOfFilters) {
     struct filter_case {
         const char* value;
         i32 hd, standard;
@@ -102,7 +102,7 @@ TEST_F(options_test, FilterTakesTheBuildsCountOfFilters) {
     }
 }
 
-TEST_F(options_test, BuildsDifferInFilterDefaultAndSmooth) {
+TEST_F(OptionsTest, BuildsDifferInFilterDefaultAndSmooth) {
     EXPECT_EQ(host_build.filter_count, host_build.hd ? 6 : 4);
     EXPECT_EQ(filter_mode, host_build.hd ? 5 : 0);
     parse({"--smooth", "0"});
@@ -110,7 +110,7 @@ TEST_F(options_test, BuildsDifferInFilterDefaultAndSmooth) {
     EXPECT_EQ(smooth_on, host_build.hd ? 0 : 1);  // the standard build reads N and changes nothing
 }
 
-TEST_F(options_test, SwitchesSetTheirSettings) {
+TEST_F(OptionsTest, SwitchesSetTheirSettings) {
     struct switch_case {
         const char* option;
         i32* setting;
@@ -133,7 +133,7 @@ TEST_F(options_test, SwitchesSetTheirSettings) {
     EXPECT_EQ(fullscreen_setting, 0);
 }
 
-TEST_F(options_test, NamesCompareWholeAndWithCase) {
+TEST_F(OptionsTest, NamesCompareWholeAndWithCase) {
     EXPECT_EQ(parse({"--HEADLESS"}), "--HEADLESS");
     EXPECT_EQ(headless, 0);
     EXPECT_EQ(parse({"--head"}), "--head");
@@ -141,7 +141,7 @@ TEST_F(options_test, NamesCompareWholeAndWithCase) {
     EXPECT_EQ(headless, 0);
 }
 
-TEST_F(options_test, AValueIsTheNextArgumentWhateverItLooksLike) {
+TEST_F(OptionsTest, AValueIsTheNextArgumentWhateverItLooksLike) {
     EXPECT_EQ(parse({"--dump", "--headless", "game.cue"}), "game.cue");
     EXPECT_EQ(headless, 0);
     EXPECT_EQ(dump_every, 0);
@@ -150,7 +150,7 @@ TEST_F(options_test, AValueIsTheNextArgumentWhateverItLooksLike) {
     EXPECT_EQ(aspect_from_cmdline, 1);
 }
 
-TEST_F(options_test, DiscArgumentIsTheLastArgumentThatIsNoOption) {
+TEST_F(OptionsTest, DiscArgumentIsTheLastArgumentThatIsNoOption) {
     EXPECT_EQ(parse({}), "");
     EXPECT_EQ(parse({"a.bin"}), "a.bin");
     EXPECT_EQ(parse({"a.bin", "b.cue"}), "b.cue");
@@ -159,7 +159,7 @@ TEST_F(options_test, DiscArgumentIsTheLastArgumentThatIsNoOption) {
     EXPECT_EQ(frames_limit, 10);
 }
 
-TEST_F(options_test, AValueOptionStandingLastIsIgnoredOrBecomesTheDiscArgument) {
+TEST_F(OptionsTest, AValueOptionStandingLastIsIgnoredOrBecomesTheDiscArgument) {
     struct last_case {
         const char* option;
         bool becomes_disc;
@@ -180,7 +180,7 @@ TEST_F(options_test, AValueOptionStandingLastIsIgnoredOrBecomesTheDiscArgument) 
     }
 }
 
-TEST_F(options_test, SizeKeepsEveryPartThatDoesNotRead) {
+TEST_F(OptionsTest, SizeKeepsEveryPartThatDoesNotRead) {
     struct size_case {
         const char* value;
         i32 w, h;
@@ -200,7 +200,7 @@ TEST_F(options_test, SizeKeepsEveryPartThatDoesNotRead) {
     }
 }
 
-TEST_F(options_test, GpushotTakesAFieldAndAPathUpToTheFirstBlank) {
+TEST_F(OptionsTest, GpushotTakesAFieldAndAPathUpToTheFirstBlank) {
     struct shot_case {
         const char* value;
         i32 field;
@@ -231,7 +231,7 @@ TEST_F(options_test, GpushotTakesAFieldAndAPathUpToTheFirstBlank) {
     EXPECT_EQ(std::string(gpushot_path), long_path.substr(0, GPUSHOT_PATH_SIZE - 1));
 }
 
-TEST_F(options_test, DisplayOptionsIgnoreOtherTexts) {
+TEST_F(OptionsTest, DisplayOptionsIgnoreOtherTexts) {
     parse_display_option("--headless", nullptr);
     parse_display_option("--dump", "5");
     EXPECT_EQ(headless, 0);
@@ -240,7 +240,7 @@ TEST_F(options_test, DisplayOptionsIgnoreOtherTexts) {
     EXPECT_EQ(use_gpu, 0);
 }
 
-TEST_F(options_test, WavFileIsCreatedWhileTheOptionsAreRead) {
+TEST_F(OptionsTest, WavFileIsCreatedWhileTheOptionsAreRead) {
     std::string path = ::testing::TempDir() + "options_test_capture.wav";
     remove(path.c_str());
     EXPECT_EQ(parse({"--wav", path, "game.cue"}), "game.cue");

@@ -47,7 +47,7 @@ void platform_message_box(const char* text, const char* title, platform_icon ico
 
 namespace {
 
-class program_folders_test : public ::testing::Test {
+class ProgramFoldersTest : public ::testing::Test {
 protected:
     std::string temp;
     void SetUp() override {
@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(program_folders_test, FoldersComeFromTheProgramsFileName) {
+TEST_F(ProgramFoldersTest, FoldersComeFromTheProgramsFileName) {
     struct folder_case {
         std::string file;
         std::string program, saves;
@@ -92,7 +92,7 @@ TEST_F(program_folders_test, FoldersComeFromTheProgramsFileName) {
     rmdir("saves");
 }
 
-TEST_F(program_folders_test, WriteTestLeavesNothingBehind) {
+TEST_F(ProgramFoldersTest, WriteTestLeavesNothingBehind) {
     program_file = temp + "/grundholt_hd";
     headless = 0;
     setup_program_folders();
@@ -101,7 +101,7 @@ TEST_F(program_folders_test, WriteTestLeavesNothingBehind) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(program_folders_test, UnwritableSavesFolderWarnsUnlessHeadless) {
+TEST_F(ProgramFoldersTest, UnwritableSavesFolderWarnsUnlessHeadless) {
     FILE* f = fopen((temp + "/saves").c_str(), "w");  // a file where the folder should be
     ASSERT_NE(f, nullptr);
     fclose(f);

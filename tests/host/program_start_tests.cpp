@@ -43,7 +43,7 @@ int platform_make_dir(const char* path) {
 
 namespace {
 
-class program_start_test : public ::testing::Test {
+class ProgramStartTest : public ::testing::Test {
 protected:
     std::string folder, disc;
     void SetUp() override {
@@ -73,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(program_start_test, NoMemoryForTheMachineEndsWithTheFatalReport) {
+TEST_F(ProgramStartTest, NoMemoryForTheMachineEndsWithTheFatalReport) {
     mkdisc_image image = loader_disc();
     ASSERT_EQ(mkdisc_write(image, disc), 0);
     fail_machine_memory = true;
@@ -82,7 +82,7 @@ TEST_F(program_start_test, NoMemoryForTheMachineEndsWithTheFatalReport) {
     fail_machine_memory = false;
 }
 
-TEST_F(program_start_test, BootModuleTheDiscCannotGiveEndsWithTheFatalReport) {
+TEST_F(ProgramStartTest, BootModuleTheDiscCannotGiveEndsWithTheFatalReport) {
     mkdisc_image image = loader_disc();
     image.entries[(size_t)mkdisc_find(image, "cdi_loader")].size_field = 0x7FFFFFFF;
     ASSERT_EQ(mkdisc_write(image, disc), 0);

@@ -15,9 +15,9 @@ blocks free_blocks() {
     return out;
 }
 
-class heap_test : public os9_test {};
+class HeapTest : public os9_test {};
 
-TEST_F(heap_test, SizesRoundToGranules) {
+TEST_F(HeapTest, SizesRoundToGranules) {
     const struct {
         u32 asked, taken;
     } cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {0x1000, 0x1000}, {0x1001, 0x1010}};
@@ -32,7 +32,7 @@ TEST_F(heap_test, SizesRoundToGranules) {
     }
 }
 
-TEST_F(heap_test, BlocksAreZeroFilledAndComeBack) {
+TEST_F(HeapTest, BlocksAreZeroFilledAndComeBack) {
     u32 a = os9_mem_alloc(64, nullptr);
     for (u32 i = 0; i < 64; i++) m68k_write8(a + i, 0xAA);
     os9_mem_free(a, 64);
@@ -43,7 +43,7 @@ TEST_F(heap_test, BlocksAreZeroFilledAndComeBack) {
     for (u32 i = 0; i < 64; i++) ASSERT_EQ(m68k_read8(b + i), 0) << i;
 }
 
-TEST_F(heap_test, AdjacentReturnsMerge) {
+TEST_F(HeapTest, AdjacentReturnsMerge) {
     u32 first = os9_mem_alloc(32, nullptr), middle = os9_mem_alloc(32, nullptr), last = os9_mem_alloc(32, nullptr);
     u32 guard = os9_mem_alloc(16, nullptr);  // keeps the three apart from the rest
     os9_mem_free(middle, 32);
@@ -53,7 +53,7 @@ TEST_F(heap_test, AdjacentReturnsMerge) {
     EXPECT_EQ(free_blocks(), (blocks{{first, 96}, {guard + 16, OS9_HEAP_END - guard - 16}}));
 }
 
-TEST_F(heap_test, ReturnsThatChangeNothing) {
+TEST_F(HeapTest, ReturnsThatChangeNothing) {
     u32 a = os9_mem_alloc(256, nullptr);
     blocks before = free_blocks();
     const struct {
@@ -77,7 +77,7 @@ TEST_F(heap_test, ReturnsThatChangeNothing) {
     EXPECT_EQ(free_blocks().front(), std::make_pair(a + 16, 16u));
 }
 
-TEST_F(heap_test, NoCompactionAndFirstFit) {
+TEST_F(HeapTest, NoCompactionAndFirstFit) {
     os9_mem_alloc(OS9_HEAP_SIZE, nullptr);
     EXPECT_EQ(os9_mem_alloc(16, nullptr), 0u);
     os9_mem_free(0x140000, 32);
@@ -89,7 +89,7 @@ TEST_F(heap_test, NoCompactionAndFirstFit) {
     EXPECT_EQ(os9_mem_alloc(16, nullptr), 0x140000u);
 }
 
-TEST_F(heap_test, RequestsTooLargeFail) {
+TEST_F(HeapTest, RequestsTooLargeFail) {
     for (u32 size : {OS9_HEAP_SIZE + 1, 0x7FFFFFFFu, 0xFFFFFFF1u, 0xFFFFFFFFu}) {
         EXPECT_EQ(os9_mem_alloc(size, nullptr), 0u) << size;
         EXPECT_EQ(free_blocks(), (blocks{{OS9_HEAP_START, OS9_HEAP_SIZE}})) << size;

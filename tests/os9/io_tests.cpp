@@ -11,7 +11,7 @@ namespace {
 constexpr u32 NAME = 0x2000;
 constexpr u32 BUFFER = 0x4000;
 
-class io_test : public os9_test {
+class IoTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -48,7 +48,7 @@ protected:
     const nvr_file& file_of(int path) { return nvr_files[os9_paths[path].nvr_index]; }
 };
 
-TEST_F(io_test, OpenLogsAndMovesPastTheName) {
+TEST_F(IoTest, OpenLogsAndMovesPastTheName) {
     m68k.a[0] = put_text(NAME, "/nvr other words");
     m68k.d[0] = 0x1201;
     call(0x84);
@@ -63,7 +63,7 @@ TEST_F(io_test, OpenLogsAndMovesPastTheName) {
     EXPECT_EQ(open("/nil"), -200);
 }
 
-TEST_F(io_test, NvrReadLinesAndEndOfFile) {
+TEST_F(IoTest, NvrReadLinesAndEndOfFile) {
     int p = open("/nvr/lines", true);
     write(p, "AB\rCD");
     EXPECT_EQ(m68k.d[1], 5u);
@@ -80,7 +80,7 @@ TEST_F(io_test, NvrReadLinesAndEndOfFile) {
     EXPECT_EQ(read(0x89, p, 1), "error");
 }
 
-TEST_F(io_test, WritesGrowTheFileWithZeros) {
+TEST_F(IoTest, WritesGrowTheFileWithZeros) {
     int p = open("/nvr/grow", true);
     write(p, "1234");
     seek(p, 10);
@@ -96,7 +96,7 @@ TEST_F(io_test, WritesGrowTheFileWithZeros) {
     EXPECT_EQ(saves_file("nvr_grow"), std::string((const char*)f.data, 13));
 }
 
-TEST_F(io_test, WritesFarOutAreRefused) {
+TEST_F(IoTest, WritesFarOutAreRefused) {
     int p = open("/nvr/far", true);
     write(p, "abc");
     const struct {
@@ -119,7 +119,7 @@ TEST_F(io_test, WritesFarOutAreRefused) {
     EXPECT_EQ(m68k.d[1], 0u);
 }
 
-TEST_F(io_test, TwoPathsOnOneFileKeepTheirPositions) {
+TEST_F(IoTest, TwoPathsOnOneFileKeepTheirPositions) {
     int a = open("/nvr/shared", true);
     int b = open("/nvr/SHARED");
     ASSERT_GE(b, 3);
@@ -134,7 +134,7 @@ TEST_F(io_test, TwoPathsOnOneFileKeepTheirPositions) {
     EXPECT_EQ(os9_paths[c].nvr_index, os9_paths[a].nvr_index);
 }
 
-TEST_F(io_test, ConsoleWrites) {
+TEST_F(IoTest, ConsoleWrites) {
     transfer(0x8C, 1, "HELLO\rmore", 10);
     EXPECT_EQ(m68k.d[1], 6u);
     EXPECT_EQ(log_count("[console] HELLO\n\n"), 1);
@@ -151,7 +151,7 @@ TEST_F(io_test, ConsoleWrites) {
     EXPECT_EQ(error(), E_EOF);
 }
 
-TEST_F(io_test, PathsWithoutData) {
+TEST_F(IoTest, PathsWithoutData) {
     int device = open("/nvr");
     int nil = open("/nil");
     int video = open("/vid");
@@ -164,7 +164,7 @@ TEST_F(io_test, PathsWithoutData) {
     }
 }
 
-TEST_F(io_test, CdFilesGoToTheFileManager) {
+TEST_F(IoTest, CdFilesGoToTheFileManager) {
     fake.cdfm_open_result = 5;
     int p = open("cdi_bumper");
     fake.cdfm_read_done = 77;
@@ -189,7 +189,7 @@ TEST_F(io_test, CdFilesGoToTheFileManager) {
     EXPECT_EQ(os9_paths[twin].type, PATH_FREE);
 }
 
-TEST_F(io_test, CloseSeekAndDupOnOddPaths) {
+TEST_F(IoTest, CloseSeekAndDupOnOddPaths) {
     path_call(0x8F, 1);
     EXPECT_FALSE(failed());
     EXPECT_EQ(os9_paths[1].type, PATH_CONSOLE);
@@ -216,7 +216,7 @@ TEST_F(io_test, CloseSeekAndDupOnOddPaths) {
     EXPECT_EQ(error(), E_PTHFUL);
 }
 
-TEST_F(io_test, DeleteRemovesNvrFilesAndHostFiles) {
+TEST_F(IoTest, DeleteRemovesNvrFilesAndHostFiles) {
     int p = open("/nvr/Old", true);
     write(p, "data");
     bool exists = false;
@@ -253,7 +253,7 @@ TEST_F(io_test, DeleteRemovesNvrFilesAndHostFiles) {
     }
 }
 
-TEST_F(io_test, NvrNamesWithSeparatorsStayInMemory) {
+TEST_F(IoTest, NvrNamesWithSeparatorsStayInMemory) {
     write_saves_file("victim", "keep");
     int p = open("/nvr/sub/../../victim", true);
     ASSERT_GE(p, 3);

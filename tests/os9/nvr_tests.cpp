@@ -11,7 +11,7 @@ const std::string CSD =
     "0::RV=\"1.1\":\r1:/cd:SP#27:\r2:/ap:AD#27:\r3:/vid:PL#2:LI=\"525\":TV:\r4:/nvr:SZ#8:\r5:/ptr:CL=\"d\":\r"
     "6:CDDRIVE:SK#3:\r8:MONITOR:LI=\"525\":\r90:/mv:\r91:/ma:\r";
 
-class nvr_test : public os9_test {
+class NvrTest : public os9_test {
 protected:
     std::string contents(int index) {
         const nvr_file& f = nvr_files[index];
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(nvr_test, BootWithoutHostFiles) {
+TEST_F(NvrTest, BootWithoutHostFiles) {
     ASSERT_EQ(CSD.size(), 144u);
     EXPECT_EQ(files_in_use(), 1);
     int csd = nvr_find("CSD");
@@ -39,7 +39,7 @@ TEST_F(nvr_test, BootWithoutHostFiles) {
     EXPECT_EQ(os9_free_list->size, OS9_HEAP_SIZE);
 }
 
-TEST_F(nvr_test, HostFilesComeBackAtTheNextBoot) {
+TEST_F(NvrTest, HostFilesComeBackAtTheNextBoot) {
     write_saves_file("nvr_Scores", std::string("\0\1\2hi", 5));
     write_saves_file("nvr_csd", "stale");
     write_saves_file("nvr_", "no name");
@@ -59,7 +59,7 @@ TEST_F(nvr_test, HostFilesComeBackAtTheNextBoot) {
     EXPECT_EQ(saves_file("nvr_scores"), std::string("\0\1\2hi!", 6));
 }
 
-TEST_F(nvr_test, ThirtyTwoHostFilesLeaveNoRoomForCsd) {
+TEST_F(NvrTest, ThirtyTwoHostFilesLeaveNoRoomForCsd) {
     std::filesystem::remove(saves / "nvr_csd");  // left by the first boot
     for (int i = 0; i < 33; i++) {
         char name[16];
@@ -72,7 +72,7 @@ TEST_F(nvr_test, ThirtyTwoHostFilesLeaveNoRoomForCsd) {
     EXPECT_EQ(nvr_create("new"), -1);
 }
 
-TEST_F(nvr_test, OversizedHostFileIsSkipped) {
+TEST_F(NvrTest, OversizedHostFileIsSkipped) {
     write_saves_file("nvr_huge", std::string(NVR_MAX_FILE_SIZE + 1, 'h'));
     os9_init();
     EXPECT_EQ(nvr_find("huge"), -1);
@@ -80,7 +80,7 @@ TEST_F(nvr_test, OversizedHostFileIsSkipped) {
     EXPECT_EQ(log_count("is larger than"), 1);
 }
 
-TEST_F(nvr_test, LongNamesAreFoundAgain) {
+TEST_F(NvrTest, LongNamesAreFoundAgain) {
     std::string name(70, 'n');
     int f = nvr_create(name.c_str());
     ASSERT_GE(f, 0);
@@ -89,7 +89,7 @@ TEST_F(nvr_test, LongNamesAreFoundAgain) {
     EXPECT_EQ(nvr_create(name.c_str()), f);  // the same file, not a second one
 }
 
-TEST_F(nvr_test, WriteBytesFillsGapsWithZeros) {
+TEST_F(NvrTest, WriteBytesFillsGapsWithZeros) {
     int f = nvr_create("gap");
     const u8 bytes[] = {7, 8, 9};
     EXPECT_EQ(nvr_write_bytes(f, 10, bytes, 3), 0u);
@@ -101,7 +101,7 @@ TEST_F(nvr_test, WriteBytesFillsGapsWithZeros) {
     EXPECT_EQ(saves_file("nvr_gap", nullptr), "");
 }
 
-TEST_F(nvr_test, RunningAheadWritesNoHostFile) {
+TEST_F(NvrTest, RunningAheadWritesNoHostFile) {
     int f = nvr_create("ahead");
     const u8 bytes[] = {'n', 'e', 'w'};
     running_ahead = 1;
@@ -116,7 +116,7 @@ TEST_F(nvr_test, RunningAheadWritesNoHostFile) {
     EXPECT_FALSE(exists);
 }
 
-TEST_F(nvr_test, HostPaths) {
+TEST_F(NvrTest, HostPaths) {
     char out[600];
     EXPECT_EQ(nvr_host_path("MiXed", out, sizeof out), 0);
     EXPECT_EQ(std::string(out), std::string(saves_dir) + "/nvr_mixed");
@@ -130,7 +130,7 @@ TEST_F(nvr_test, HostPaths) {
     EXPECT_EQ(nvr_host_path("fits", out, 8), -1);
 }
 
-TEST_F(nvr_test, ReplacedHostFileLeavesNoTemporaryFile) {
+TEST_F(NvrTest, ReplacedHostFileLeavesNoTemporaryFile) {
     int f = nvr_create("swap");
     const u8 bytes[] = {'1', '2'};
     nvr_write_bytes(f, 0, bytes, 2);

@@ -101,7 +101,7 @@ int files_in_use() {
 
 std::string contents(const nvr_file& f) { return f.size ? std::string((const char*)f.data, f.size) : ""; }
 
-class os9_state_test : public os9_test {
+class Os9StateTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -202,7 +202,7 @@ protected:
     }
 };
 
-TEST_F(os9_state_test, LaysOutTheFieldsInTheirOrder) {
+TEST_F(Os9StateTest, LaysOutTheFieldsInTheirOrder) {
     busy_kernel();
     std::vector<u8> bytes = capture();
     block_list blocks = free_blocks();
@@ -265,15 +265,15 @@ struct length_case {
 };
 void PrintTo(const length_case& c, std::ostream* os) { *os << c.description; }
 
-class payload_length_test : public os9_state_test, public ::testing::WithParamInterface<length_case> {};
+class PayloadLengthTest : public Os9StateTest, public ::testing::WithParamInterface<length_case> {};
 
-TEST_P(payload_length_test, FollowsTheFreeBlocksAndNvrFiles) {
+TEST_P(PayloadLengthTest, FollowsTheFreeBlocksAndNvrFiles) {
     GetParam().setup();
     EXPECT_EQ(capture().size(), GetParam().length);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, payload_length_test,
+    Cases, PayloadLengthTest,
     ::testing::Values(
         // 11,824 + 8 x 1 + 144-byte csd (216) + 31 free slots x 4.
         length_case{"boot with csd alone", [] {}, 11824 + 8 + 340},
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         length_case{"no free block", [] { set_free_list({}); }, 11824 + 340}),
     [](const auto& info) { return param_name(info.param.description); });
 
-TEST_F(os9_state_test, RoundTripOfABusyKernelGivesTheSameBytes) {
+TEST_F(Os9StateTest, RoundTripOfABusyKernelGivesTheSameBytes) {
     busy_kernel();
     block_list blocks = free_blocks();
     os9_alarm alarms[OS9_MAX_ALARMS];
@@ -317,7 +317,7 @@ TEST_F(os9_state_test, RoundTripOfABusyKernelGivesTheSameBytes) {
     EXPECT_EQ(capture(), bytes);
 }
 
-TEST_F(os9_state_test, ForkedChildWaitingLoadsWithItsStartState) {
+TEST_F(Os9StateTest, ForkedChildWaitingLoadsWithItsStartState) {
     busy_kernel();
     std::vector<u8> bytes = capture();
     os9_reset();  // the child's start state is gone
@@ -329,7 +329,7 @@ TEST_F(os9_state_test, ForkedChildWaitingLoadsWithItsStartState) {
     EXPECT_EQ(log_count("child pid 2 exited (5)"), 1);
 }
 
-TEST_F(os9_state_test, CurrentProcessIndexAboveThreeMeansSlotZero) {
+TEST_F(Os9StateTest, CurrentProcessIndexAboveThreeMeansSlotZero) {
     busy_kernel();
     const struct {
         u32 index;
@@ -356,9 +356,9 @@ void PrintTo(const state_case& c, std::ostream* os) { *os << c.description; }
 
 void no_change() {}
 
-class damaged_state_test : public os9_state_test, public ::testing::WithParamInterface<state_case> {};
+class DamagedStateTest : public Os9StateTest, public ::testing::WithParamInterface<state_case> {};
 
-TEST_P(damaged_state_test, FailsTheLoadAndLeavesTheKernelReset) {
+TEST_P(DamagedStateTest, FailsTheLoadAndLeavesTheKernelReset) {
     busy_kernel();
     GetParam().change();
     chunk_layout at{free_blocks().size()};
@@ -376,7 +376,7 @@ os9_alarm& alarm0() { return os9_alarms[0]; }
 nvr_file& scores() { return nvr_files[nvr_find("scores")]; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, damaged_state_test,
+    Cases, DamagedStateTest,
     ::testing::Values(
         // the heap
         state_case{"high-water mark below the heap", [] { ram_high_water = OS9_HEAP_START - 16; }, nullptr},
@@ -471,9 +471,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return param_name(info.param.description); });
 
 // Values at the limits of the checks load, and load unchanged.
-class sound_state_test : public os9_state_test, public ::testing::WithParamInterface<state_case> {};
+class SoundStateTest : public Os9StateTest, public ::testing::WithParamInterface<state_case> {};
 
-TEST_P(sound_state_test, LoadsAndGivesTheSameBytes) {
+TEST_P(SoundStateTest, LoadsAndGivesTheSameBytes) {
     busy_kernel();
     GetParam().change();
     std::vector<u8> bytes = capture();
@@ -483,7 +483,7 @@ TEST_P(sound_state_test, LoadsAndGivesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, sound_state_test,
+    Cases, SoundStateTest,
     ::testing::Values(
         state_case{"high-water mark at the heap's end", [] { ram_high_water = OS9_HEAP_END; }, nullptr},
         state_case{"no free block", [] { set_free_list({}); }, nullptr},
@@ -559,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr}),
     [](const auto& info) { return param_name(info.param.description); });
 
-TEST_F(os9_state_test, EveryCutOfTheChunkFailsTheLoad) {
+TEST_F(Os9StateTest, EveryCutOfTheChunkFailsTheLoad) {
     u32 a = os9_mem_alloc(0x100, nullptr);
     os9_mem_alloc(0x100, nullptr);
     os9_mem_free(a, 0x100);
@@ -575,7 +575,7 @@ TEST_F(os9_state_test, EveryCutOfTheChunkFailsTheLoad) {
     EXPECT_EQ(capture(), bytes);
 }
 
-TEST_F(os9_state_test, RecordsHoldNothingAfterTheirNames) {
+TEST_F(Os9StateTest, RecordsHoldNothingAfterTheirNames) {
     // Two modules in one file: the second's short name is registered after
     // the first's long one.
     open_disc({{"pair", mkmodule_concat({test_module("a_module_with_a_long_name_0123"), test_module("b")})}});
@@ -586,7 +586,7 @@ TEST_F(os9_state_test, RecordsHoldNothingAfterTheirNames) {
 
 // ---- NVR host files ----
 
-TEST_F(os9_state_test, LoadingTouchesNoHostFileAndTheReplacementFollowsTheState) {
+TEST_F(Os9StateTest, LoadingTouchesNoHostFileAndTheReplacementFollowsTheState) {
     put_nvr("Save", "v1");
     std::vector<u8> bytes = capture();
     put_nvr("Save", "v2");
@@ -608,7 +608,7 @@ TEST_F(os9_state_test, LoadingTouchesNoHostFileAndTheReplacementFollowsTheState)
     EXPECT_EQ(saves_file("nvr_csd"), contents(nvr_files[nvr_find("csd")]));
 }
 
-TEST_F(os9_state_test, ReplacingHostFilesWritesEverySlotAndRemovesTheRest) {
+TEST_F(Os9StateTest, ReplacingHostFilesWritesEverySlotAndRemovesTheRest) {
     put_nvr("Save", "new");
     put_nvr("Scores", "high");
     put_nvr("dir/x", "memory only");
@@ -629,7 +629,7 @@ TEST_F(os9_state_test, ReplacingHostFilesWritesEverySlotAndRemovesTheRest) {
     EXPECT_TRUE(std::filesystem::is_directory(saves / "nvr_folder"));
 }
 
-TEST_F(os9_state_test, AFailedHostWriteKeepsTheOldFile) {
+TEST_F(Os9StateTest, AFailedHostWriteKeepsTheOldFile) {
     put_nvr("Save", "new");
     put_nvr("Scores", "high");
     write_saves_file("nvr_save", "old");
@@ -647,7 +647,7 @@ TEST_F(os9_state_test, AFailedHostWriteKeepsTheOldFile) {
     EXPECT_EQ(after.count("nvr_gone"), 0u);
 }
 
-TEST_F(os9_state_test, RunningAheadReplacesNoHostFile) {
+TEST_F(Os9StateTest, RunningAheadReplacesNoHostFile) {
     put_nvr("Save", "new");
     write_saves_file("nvr_save", "old");
     write_saves_file("nvr_gone", "not in the state");
@@ -658,7 +658,7 @@ TEST_F(os9_state_test, RunningAheadReplacesNoHostFile) {
     EXPECT_EQ(saves_folder(), before);
 }
 
-TEST_F(os9_state_test, BootTakesNvrHostFilesInTheOrderOfTheirNames) {
+TEST_F(Os9StateTest, BootTakesNvrHostFilesInTheOrderOfTheirNames) {
     for (const char* name : {"m", "B", "z", "a", "Q", "k", "c", "y", "d", "x", "b2", "b1"})
         write_saves_file(std::string("nvr_") + name, name);
     os9_init();
@@ -692,7 +692,7 @@ void sync_cpu_and_kernel(state_stream* s) {
 std::vector<u8> snapshot() { return chunk_save(sync_cpu_and_kernel); }
 i32 restore(std::vector<u8> bytes) { return chunk_load(std::move(bytes), sync_cpu_and_kernel); }
 
-TEST_F(os9_state_test, ExitWhileRunningAheadAbortsAndHappensInTheRealRun) {
+TEST_F(Os9StateTest, ExitWhileRunningAheadAbortsAndHappensInTheRealRun) {
     const u8 program[] = {0x72, 0x03, 0x4E, 0x40, 0x00, 0x06};  // moveq #3,d1; F$Exit
     memcpy(m68k_memory + CODE, program, sizeof program);
     m68k.pc = CODE;

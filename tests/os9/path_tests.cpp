@@ -9,7 +9,7 @@ namespace {
 
 constexpr u32 HANDLER = 0x3000;
 
-class path_test : public os9_test {
+class PathTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(path_test, NamesChooseTheType) {
+TEST_F(PathTest, NamesChooseTheType) {
     const struct {
         const char* name;
         u32 type;
@@ -58,7 +58,7 @@ TEST_F(path_test, NamesChooseTheType) {
     }
 }
 
-TEST_F(path_test, NamesNobodyAnswers) {
+TEST_F(PathTest, NamesNobodyAnswers) {
     fake.cdfm_open_result = -1;
     for (const char* name : {"/mv1", "/unknown", "missing", "/nvr/absent"}) {
         EXPECT_EQ(os9_open_path(name, 1, 0), -216) << name;
@@ -69,7 +69,7 @@ TEST_F(path_test, NamesNobodyAnswers) {
     EXPECT_EQ(log_count("I$Open of unknown device"), 2);
 }
 
-TEST_F(path_test, NvrNamesOpenAndCreateFiles) {
+TEST_F(PathTest, NvrNamesOpenAndCreateFiles) {
     EXPECT_EQ(os9_open_path("/nvr/Save", 1, 0), -216);
     int created = os9_open_path("/nvr/Save", 2, 1);
     ASSERT_GE(created, 3);
@@ -82,7 +82,7 @@ TEST_F(path_test, NvrNamesOpenAndCreateFiles) {
     EXPECT_EQ(os9_paths[device].nvr_index, -1);
 }
 
-TEST_F(path_test, NameFieldHoldsOnlyTheName) {
+TEST_F(PathTest, NameFieldHoldsOnlyTheName) {
     // The slot travels raw in save states: after the name and its 0 byte
     // it holds zeros, also where a longer name stood before.
     std::string long_name = "/nil/" + std::string(120, 'x');
@@ -94,12 +94,12 @@ TEST_F(path_test, NameFieldHoldsOnlyTheName) {
     for (size_t i = 4; i < sizeof os9_paths[3].name; i++) ASSERT_EQ(os9_paths[3].name[i], 0) << i;
 }
 
-TEST_F(path_test, TableFullAfterTwentyNinePaths) {
+TEST_F(PathTest, TableFullAfterTwentyNinePaths) {
     for (int i = 3; i < 32; i++) ASSERT_EQ(os9_open_path("/nil", 1, 0), i);
     EXPECT_EQ(os9_open_path("/nil", 1, 0), -200);
 }
 
-TEST_F(path_test, ConsoleLikeStatus) {
+TEST_F(PathTest, ConsoleLikeStatus) {
     for (const char* name : {"/nil", "/kb"}) {
         int p = os9_open_path(name, 1, 0);
         for (int path : {1, p}) {
@@ -120,7 +120,7 @@ TEST_F(path_test, ConsoleLikeStatus) {
     EXPECT_TRUE(fake.calls.empty());
 }
 
-TEST_F(path_test, BadPathNumbers) {
+TEST_F(PathTest, BadPathNumbers) {
     for (u32 code : {0x8Du, 0x8Eu}) {
         for (int path : {3, 31, 32, 0xFFFF}) {
             stat(code, path, 0);
@@ -129,7 +129,7 @@ TEST_F(path_test, BadPathNumbers) {
     }
 }
 
-TEST_F(path_test, CdFileStatus) {
+TEST_F(PathTest, CdFileStatus) {
     fake.cdfm_open_result = 2;
     int p = os9_open_path("data", 1, 0);
     fake.cd_size = 1000;
@@ -153,7 +153,7 @@ TEST_F(path_test, CdFileStatus) {
     EXPECT_EQ(fake_calls("cdfm_setstat 2 42"), 1);
 }
 
-TEST_F(path_test, DriverRouting) {
+TEST_F(PathTest, DriverRouting) {
     const struct {
         const char* name;
         const char* getstat;
@@ -173,7 +173,7 @@ TEST_F(path_test, DriverRouting) {
     }
 }
 
-TEST_F(path_test, SetStatusDeliversOnlyOnStreamingPaths) {
+TEST_F(PathTest, SetStatusDeliversOnlyOnStreamingPaths) {
     os9_processes[0].icpt_handler = HANDLER;
     os9_queue_signal(1, 5);
     int video = os9_open_path("/vid", 1, 0);
@@ -188,7 +188,7 @@ TEST_F(path_test, SetStatusDeliversOnlyOnStreamingPaths) {
     EXPECT_EQ(os9_processes[0].contexts[0].ccr & 1, 0);
 }
 
-TEST_F(path_test, NvrStatus) {
+TEST_F(PathTest, NvrStatus) {
     int device = os9_open_path("/nvr", 1, 0);
     stat(0x8D, device, 0x43);
     EXPECT_EQ(m68k.d[2], 8192u);  // csd is not counted

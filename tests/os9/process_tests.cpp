@@ -8,7 +8,7 @@
 
 namespace {
 
-class process_test : public os9_test {
+class ProcessTest : public os9_test {
 protected:
     // Puts a module into 68000 memory; answers its address.
     u32 place(u32 address, const std::vector<u8>& module) {
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(process_test, LayoutAndStartRegisters) {
+TEST_F(ProcessTest, LayoutAndStartRegisters) {
     u32 module = place(0x20000, test_module("sizes", 0x1000, 0x800));
     m68k.insn_count = 12345;
     m68k.insn_deadline = 67890;
@@ -44,7 +44,7 @@ TEST_F(process_test, LayoutAndStartRegisters) {
     EXPECT_EQ(os9_mem_high_water(), data + 0x1900);
 }
 
-TEST_F(process_test, ParametersAndExtraMemory) {
+TEST_F(ProcessTest, ParametersAndExtraMemory) {
     u32 module = place(0x20000, test_module("params", 0x100, 0x100));
     put_text(0x3000, "hello");
     u32 data = os9_create_process(module, 2, 0x3000, 5, 0x40, 0);
@@ -57,7 +57,7 @@ TEST_F(process_test, ParametersAndExtraMemory) {
     EXPECT_EQ(m68k_read8(m68k.a[5] + 5), 0);
 }
 
-TEST_F(process_test, InitialisedDataAndRelocations) {
+TEST_F(ProcessTest, InitialisedDataAndRelocations) {
     mkmodule_layout layout;
     layout.name = "reloc";
     layout.code = {0x4E, 0x75};
@@ -78,14 +78,14 @@ TEST_F(process_test, InitialisedDataAndRelocations) {
     EXPECT_EQ(m68k_read32(data + 0x10000), data);
 }
 
-TEST_F(process_test, NoInitialisedDataOrRelocationsAtOffsetZero) {
+TEST_F(ProcessTest, NoInitialisedDataOrRelocationsAtOffsetZero) {
     // Offsets of 0 mean none: the header itself is not read as a block.
     u32 module = place(0x20000, test_module("plain"));
     u32 data = os9_create_process(module, 2, 0, 0, 0, 0);
     for (u32 i = 0; i < 0x100; i++) ASSERT_EQ(m68k_read8(data + i), 0) << i;
 }
 
-TEST_F(process_test, BadModuleFieldsStayInsideMemory) {
+TEST_F(ProcessTest, BadModuleFieldsStayInsideMemory) {
     // An initialised-data block claiming 4 GiB, relocations without an end
     // group: the copy stops at the memory's end and the walk after one pass
     // through memory.
@@ -99,7 +99,7 @@ TEST_F(process_test, BadModuleFieldsStayInsideMemory) {
     EXPECT_EQ(m68k.pc, module + m68k_read32(module + M_EXEC));
 }
 
-TEST_F(process_test, SizesBeyondTheHeapEndTheProgram) {
+TEST_F(ProcessTest, SizesBeyondTheHeapEndTheProgram) {
     u32 module = place(0x20000, test_module("huge"));
     // 0xFFFFFFF0 would wrap the 32-bit size to a small block.
     EXPECT_EXIT(os9_create_process(module, 2, 0x3000, 0xFFFFFFF0, 0, 0), ::testing::ExitedWithCode(1),
@@ -108,7 +108,7 @@ TEST_F(process_test, SizesBeyondTheHeapEndTheProgram) {
                 "out of memory creating process");
 }
 
-TEST_F(process_test, FixedPlacementAndHeapPlacement) {
+TEST_F(ProcessTest, FixedPlacementAndHeapPlacement) {
     open_disc({{"cdi_bumper", test_module("cdi_bumper")}, {"other", test_module("other")}});
     os9_mem_alloc(0x100, nullptr);
     os9_module_entry* bumper = os9_module_load("CDI_BUMPER");
@@ -122,7 +122,7 @@ TEST_F(process_test, FixedPlacementAndHeapPlacement) {
     EXPECT_EQ(log_count("loaded module 'other' at 140100 size"), 1);
 }
 
-TEST_F(process_test, FileWithTwoModules) {
+TEST_F(ProcessTest, FileWithTwoModules) {
     std::vector<u8> first = test_module("first"), second = test_module("second");
     std::vector<u8> file = mkmodule_concat({first, second});
     open_disc({{"pair", file}});
@@ -134,7 +134,7 @@ TEST_F(process_test, FileWithTwoModules) {
     EXPECT_NE(os9_module_find("SECOND"), nullptr);
 }
 
-TEST_F(process_test, LoadOfAKnownNameReadsNothing) {
+TEST_F(ProcessTest, LoadOfAKnownNameReadsNothing) {
     open_disc({{"twice", test_module("twice")}});
     ASSERT_NE(os9_module_load("twice"), nullptr);
     disc_close_image();
@@ -144,7 +144,7 @@ TEST_F(process_test, LoadOfAKnownNameReadsNothing) {
     EXPECT_EQ(os9_module_count, 1);
 }
 
-TEST_F(process_test, FilesThatLoadNoModule) {
+TEST_F(ProcessTest, FilesThatLoadNoModule) {
     std::vector<u8> not_module(256, 0x11);
     std::vector<u8> zero_size = test_module("zero");
     zero_size[4] = zero_size[5] = zero_size[6] = zero_size[7] = 0;  // M$Size 0 stops the walk
@@ -155,7 +155,7 @@ TEST_F(process_test, FilesThatLoadNoModule) {
     EXPECT_EQ(os9_module_find("hidden"), nullptr);
 }
 
-TEST_F(process_test, DirectoryHoldsSixteenModules) {
+TEST_F(ProcessTest, DirectoryHoldsSixteenModules) {
     std::vector<std::vector<u8>> modules;
     for (int i = 0; i < 17; i++) {
         char name[8];
@@ -170,7 +170,7 @@ TEST_F(process_test, DirectoryHoldsSixteenModules) {
     EXPECT_EQ(log_count("module directory full"), 2);
 }
 
-TEST_F(process_test, MainModuleStartsProcessOne) {
+TEST_F(ProcessTest, MainModuleStartsProcessOne) {
     std::vector<u8> image = test_module("cdi_loader", 0x200);
     os9_start_main_module(image.data(), (u32)image.size());
     ASSERT_EQ(os9_module_count, 1);
@@ -185,7 +185,7 @@ TEST_F(process_test, MainModuleStartsProcessOne) {
     EXPECT_EQ(os9_current_pid(), 1u);
 }
 
-TEST_F(process_test, EmptyBootImageCopiesNothing) {
+TEST_F(ProcessTest, EmptyBootImageCopiesNothing) {
     // An empty file may come back without a buffer.
     os9_start_main_module(nullptr, 0);
     ASSERT_EQ(os9_module_count, 1);
@@ -193,7 +193,7 @@ TEST_F(process_test, EmptyBootImageCopiesNothing) {
     EXPECT_EQ(m68k.pc, OS9_MAIN_MODULE_ADDRESS);
 }
 
-TEST_F(process_test, NoProcessBeforeBootMeansPidOne) {
+TEST_F(ProcessTest, NoProcessBeforeBootMeansPidOne) {
     os9_reset();
     EXPECT_EQ(os9_current_process, nullptr);
     EXPECT_EQ(os9_current_pid(), 1u);

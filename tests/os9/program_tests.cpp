@@ -22,7 +22,7 @@ void record_exit(u32 status) {
     program_result.status = status;
 }
 
-class program_test : public os9_test {
+class ProgramTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -58,12 +58,12 @@ protected:
     }
 };
 
-TEST_F(program_test, MemoryRequestsAndReturns) {
+TEST_F(ProgramTest, MemoryRequestsAndReturns) {
     EXPECT_EQ(run("os9_mem"), 0);
     EXPECT_EQ(log_count("memory return 001000 size 100 lies outside the heap: ignored"), 1);
 }
 
-TEST_F(program_test, ForkedChildRunsInsideTheWait) {
+TEST_F(ProgramTest, ForkedChildRunsInsideTheWait) {
     EXPECT_EQ(run("os9_fork"), 0);
     EXPECT_EQ(log_count("F$Fork 'os9_nosuch': module not found"), 1);
     EXPECT_EQ(log_count("F$Fork 'os9_child' -> pid 2"), 1);
@@ -79,13 +79,13 @@ TEST_F(program_test, ForkedChildRunsInsideTheWait) {
     EXPECT_EQ(os9_next_pid, 3u);
 }
 
-TEST_F(program_test, ChainReplacesTheProgram) {
+TEST_F(ProgramTest, ChainReplacesTheProgram) {
     EXPECT_EQ(run("os9_chain"), 0);
     EXPECT_EQ(log_count("F$Chain 'os9_chained': module 14"), 1);
     EXPECT_EQ(os9_processes[0].icpt_handler, 0u);
 }
 
-TEST_F(program_test, LinkAndLoad) {
+TEST_F(ProgramTest, LinkAndLoad) {
     EXPECT_EQ(run("os9_link"), 0);
     const os9_module_entry* a = os9_module_find("os9_lib_a");
     ASSERT_NE(a, nullptr);
@@ -94,15 +94,15 @@ TEST_F(program_test, LinkAndLoad) {
     EXPECT_EQ(log_count("F$Link 'os9_lib_a' failed"), 1);
 }
 
-TEST_F(program_test, AlarmsAndSignalsReachTheHandler) {
+TEST_F(ProgramTest, AlarmsAndSignalsReachTheHandler) {
     log_level = 2;
     EXPECT_EQ(run("os9_signals"), 0);
     EXPECT_EQ(log_count("deliver signal 68 -> "), 3);  // the cyclic alarm, three times
 }
 
-TEST_F(program_test, TimeAndSleep) { EXPECT_EQ(run("os9_time"), 0); }
+TEST_F(ProgramTest, TimeAndSleep) { EXPECT_EQ(run("os9_time"), 0); }
 
-TEST_F(program_test, NvrFilesLastIntoTheNextRun) {
+TEST_F(ProgramTest, NvrFilesLastIntoTheNextRun) {
     EXPECT_EQ(run("os9_nvr"), 0);
     EXPECT_EQ(saves_file("nvr_keep"), "persist!");
     bool exists = true;
@@ -113,7 +113,7 @@ TEST_F(program_test, NvrFilesLastIntoTheNextRun) {
     EXPECT_EQ(run("os9_nvr_read"), 0);
 }
 
-TEST_F(program_test, ConsoleWrites) {
+TEST_F(ProgramTest, ConsoleWrites) {
     EXPECT_EQ(run("os9_console"), 0);
     EXPECT_EQ(log_count("[console] HELLO\n\n"), 1);
     EXPECT_EQ(log_count("[console] to path two\n"), 1);
@@ -121,7 +121,7 @@ TEST_F(program_test, ConsoleWrites) {
     EXPECT_EQ(log_count("[console] HELLO\rnot"), 0);
 }
 
-TEST_F(program_test, ErrorCodesOfBadCalls) {
+TEST_F(ProgramTest, ErrorCodesOfBadCalls) {
     EXPECT_EQ(run("os9_errors"), 0);
     EXPECT_EQ(log_count("unimplemented OS-9 call $0b"), 1);
     EXPECT_EQ(log_count("unimplemented OS-9 call $85"), 1);

@@ -44,14 +44,14 @@ std::vector<u8> capture() { return chunk_save(sync_machine); }
 i32 load(std::vector<u8> bytes) { return chunk_load(std::move(bytes), sync_machine); }
 
 // The calls of one case, made on the fixture.
-class reachable_state_test;
+class ReachableStateTest;
 struct reachable_case {
     const char* description;
-    void (*calls)(reachable_state_test& t);
+    void (*calls)(ReachableStateTest& t);
 };
 void PrintTo(const reachable_case& c, std::ostream* os) { *os << c.description; }
 
-class reachable_state_test : public os9_test, public ::testing::WithParamInterface<reachable_case> {
+class ReachableStateTest : public os9_test, public ::testing::WithParamInterface<reachable_case> {
 public:
     // For the cases' calls.
     using os9_test::call;
@@ -137,7 +137,7 @@ const std::vector<u8> arms_signals_and_dies = {
     0x4E, 0x40, 0x00, 0x1E,  // handler: F$RTE
 };
 
-TEST_P(reachable_state_test, LoadsAndGivesTheSameBytes) {
+TEST_P(ReachableStateTest, LoadsAndGivesTheSameBytes) {
     GetParam().calls(*this);
     if (HasFatalFailure()) return;
     const block_list blocks = free_blocks();
@@ -149,17 +149,17 @@ TEST_P(reachable_state_test, LoadsAndGivesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, reachable_state_test,
+    Cases, ReachableStateTest,
     ::testing::Values(
         // ---- the heap: whatever the game returns, the list holds it ----
         reachable_case{"a piece returned inside a block at an odd address",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x2000);
                            t.give_back(a + 0x101, 0x20);
                            EXPECT_EQ(free_blocks().front(), std::make_pair(a + 0x101, 0x20u));
                        }},
         reachable_case{"odd sizes at odd addresses",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x2000);
                            t.give_back(a + 0x333, 0x13);  // 32 bytes
                            t.give_back(a + 0x555, 7);     // 16 bytes
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(free_blocks().size(), 5u);
                        }},
         reachable_case{"pieces at block ends",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x2000), b = t.request(0x400), c = t.request(0x400);
                            t.request(0x100);  // keeps c off the heap's free end
                            t.give_back(a + 0x2000 - 0x20, 0x20);  // ends where a ends
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(free_blocks().size(), 4u);
                        }},
         reachable_case{"whole blocks, and a whole block over its own returned piece",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x2000), b = t.request(0x400);
                            t.request(0x100);
                            t.give_back(a + 0x101, 0x20);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(free_blocks().size(), 3u);
                        }},
         reachable_case{"returns that merge with the odd neighbours on both sides",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x2000);
                            t.give_back(a + 0x101, 0x20);
                            t.give_back(a + 0x121, 0x30);  // after it
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(free_blocks().front(), std::make_pair(a + 0xF1, 0xA0u));
                        }},
         reachable_case{"an odd piece handed out again, zero-filled",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x2000);
                            memset(m68k_memory + a, 0xEE, 0x2000);
                            t.give_back(a + 0x101, 0x20);
@@ -206,27 +206,27 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(free_blocks().front(), std::make_pair(a + 0x111, 0x10u));
                        }},
         reachable_case{"a process made in an odd piece",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const u32 a = t.request(0x4000);
                            t.give_back(a + 0x7, 0x3000);
                            t.fork_and_wait(exits_at_once);  // the child's memory lies at a + 7
                        }},
         // ---- processes and signals ----
         reachable_case{"a forked child that arms an alarm and a handler, signals its parent and dies",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            t.fork_and_wait(arms_signals_and_dies);
                            EXPECT_EQ(os9_processes[0].sig_count, 1);
                            EXPECT_EQ(os9_alarms[0].active, 1);
                            for (int i = 0; i < 3; i++) t.next_field();  // its alarm fires for nobody
                        }},
         reachable_case{"a child forked again after the first one died, waiting",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            t.fork_and_wait(arms_signals_and_dies);
                            t.fork(arms_signals_and_dies);
                            EXPECT_EQ(os9_child.state, 1);
                        }},
         reachable_case{"the pid count wrapping",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            os9_next_pid = 0xFFFFFFFF;  // after 2^32 - 3 forks and waits
                            t.fork_and_wait(exits_at_once);
                            EXPECT_EQ(os9_next_pid, 2u);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(os9_child.pid, 2u);
                        }},
         reachable_case{"signal masks set to any level",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            m68k.d[1] = 0xFFFE;
                            t.call(0x57);
                            m68k.d[1] = 1;
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         // ---- alarms ----
         reachable_case{"a cyclic alarm of one instruction far behind the clock",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            m68k.d[1] = 2;
                            m68k.d[3] = 0;  // 0 ticks: one instruction
                            t.call(0x56);
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_LT(os9_alarms[0].due, m68k.insn_count - 1000000);
                        }},
         reachable_case{"alarms of the longest intervals, cyclic and one-shot",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            for (u32 function : {1u, 2u}) {
                                for (u32 d3 : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
                                    m68k.d[1] = function;
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         // ---- paths and NVR files ----
         reachable_case{"paths that outlive their deleted NVR file, and its slot taken by another",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const int path = t.open("/nvr/gone", true);
                            m68k.d[0] = (u32)path;
                            t.call(0x82);  // I$Dup
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                            t.open("/nvr/later", true);
                        }},
         reachable_case{"an NVR file grown to the largest size by a seek past its end",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            const int path = t.open("/nvr/big", true);
                            m68k.d[0] = (u32)path;
                            m68k.d[1] = NVR_MAX_FILE_SIZE - 1;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_FALSE(t.failed());
                        }},
         reachable_case{"every path slot taken, duplicates of a free slot and of the console",
-                       [](reachable_state_test& t) {
+                       [](ReachableStateTest& t) {
                            for (u32 source : {0u, 20u}) {
                                m68k.d[0] = source;
                                t.call(0x82);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr u32 HANDLER = 0x3000;
 
-class scheduler_test : public os9_test {
+class SchedulerTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(scheduler_test, SectorAndFieldOnTheirGrid) {
+TEST_F(SchedulerTest, SectorAndFieldOnTheirGrid) {
     EXPECT_EQ(m68k.insn_deadline, 53333);
     m68k.insn_count = 53333;
     run_timed_events();
@@ -40,7 +40,7 @@ TEST_F(scheduler_test, SectorAndFieldOnTheirGrid) {
     EXPECT_EQ(frame_ready, 1);
 }
 
-TEST_F(scheduler_test, LateSourcesCatchUpOnePerPass) {
+TEST_F(SchedulerTest, LateSourcesCatchUpOnePerPass) {
     m68k.insn_count = 200000;
     run_timed_events();
     EXPECT_EQ(events(), (std::vector<std::string>{"sector 200000", "field 200000", "sector 200000", "field 200000",
@@ -50,7 +50,7 @@ TEST_F(scheduler_test, LateSourcesCatchUpOnePerPass) {
     EXPECT_EQ(m68k.insn_deadline, 53333 * 4);
 }
 
-TEST_F(scheduler_test, SoundEndComesFirstAndSetsTheDeadline) {
+TEST_F(SchedulerTest, SoundEndComesFirstAndSetsTheDeadline) {
     fake.sound_end = 40000;
     run_timed_events();
     EXPECT_EQ(m68k.insn_deadline, 40000);
@@ -60,7 +60,7 @@ TEST_F(scheduler_test, SoundEndComesFirstAndSetsTheDeadline) {
     EXPECT_EQ(events(), (std::vector<std::string>{"sound_end 53333", "sector 53333"}));
 }
 
-TEST_F(scheduler_test, OneShotAndCyclicAlarms) {
+TEST_F(SchedulerTest, OneShotAndCyclicAlarms) {
     os9_alarms[0] = {1, 1, 1, 5, 10000, 0};
     os9_alarms[1] = {1, 1, 2, 6, 40000, 40000};
     run_timed_events();
@@ -86,7 +86,7 @@ TEST_F(scheduler_test, OneShotAndCyclicAlarms) {
     EXPECT_EQ(os9_alarms[1].due, 200000);
 }
 
-TEST_F(scheduler_test, LateCyclicAlarmFiresOncePerCallAlone) {
+TEST_F(SchedulerTest, LateCyclicAlarmFiresOncePerCallAlone) {
     sector_due = field_due = 1000000000;
     os9_alarms[0] = {1, 1, 1, 2, 1000, 1000};
     m68k.insn_count = 3500;
@@ -97,7 +97,7 @@ TEST_F(scheduler_test, LateCyclicAlarmFiresOncePerCallAlone) {
     EXPECT_EQ(m68k.insn_deadline, 4000);
 }
 
-TEST_F(scheduler_test, QueueHoldsSixtyFourSignals) {
+TEST_F(SchedulerTest, QueueHoldsSixtyFourSignals) {
     for (u32 s = 1; s <= 65; s++) os9_queue_signal(1, s);
     os9_queue_signal(42, 1);  // no such process: nowhere
     ASSERT_EQ(p1().sig_count, 64);
@@ -111,7 +111,7 @@ TEST_F(scheduler_test, QueueHoldsSixtyFourSignals) {
     EXPECT_EQ(os9_deliver_signal(), 0);
 }
 
-TEST_F(scheduler_test, DeliveryPushesAContext) {
+TEST_F(SchedulerTest, DeliveryPushesAContext) {
     set_handler();
     for (int i = 0; i < 8; i++) m68k.d[i] = 0x100 + i, m68k.a[i] = 0x200 + i;
     m68k.a[7] = 0x9000;
@@ -138,14 +138,14 @@ TEST_F(scheduler_test, DeliveryPushesAContext) {
     EXPECT_EQ(p1().sig_mask, 1);
 }
 
-TEST_F(scheduler_test, SeventeenthNestedDeliveryIsFatal) {
+TEST_F(SchedulerTest, SeventeenthNestedDeliveryIsFatal) {
     set_handler();
     p1().context_depth = 16;
     os9_queue_signal(1, 1);
     EXPECT_EXIT(os9_deliver_signal(), ::testing::ExitedWithCode(1), "signal context overflow");
 }
 
-TEST_F(scheduler_test, EventPendingRunsEventsThenDelivers) {
+TEST_F(SchedulerTest, EventPendingRunsEventsThenDelivers) {
     set_handler();
     os9_alarms[0] = {1, 1, 1, 9, 100, 0};
     m68k.insn_count = 100;
@@ -156,7 +156,7 @@ TEST_F(scheduler_test, EventPendingRunsEventsThenDelivers) {
     EXPECT_EQ(m68k.d[1], 9u);
 }
 
-TEST_F(scheduler_test, SleeperWakesAtTheFirstEventAfterItsTime) {
+TEST_F(SchedulerTest, SleeperWakesAtTheFirstEventAfterItsTime) {
     p1().wake_time = 10000;
     p1().resume_pc = 0x6000;
     m68k.pc = PC_SLEEPING;
@@ -168,7 +168,7 @@ TEST_F(scheduler_test, SleeperWakesAtTheFirstEventAfterItsTime) {
     EXPECT_EQ(m68k.insn_count, 53333);
 }
 
-TEST_F(scheduler_test, SleeperWakesIntoItsHandler) {
+TEST_F(SchedulerTest, SleeperWakesIntoItsHandler) {
     set_handler();
     p1().wake_time = OS9_NEVER;
     p1().resume_pc = 0x6000;
@@ -184,7 +184,7 @@ TEST_F(scheduler_test, SleeperWakesIntoItsHandler) {
     EXPECT_EQ(m68k.insn_count, 20000);
 }
 
-TEST_F(scheduler_test, MaskedSignalWaitsForADeliveryPoint) {
+TEST_F(SchedulerTest, MaskedSignalWaitsForADeliveryPoint) {
     set_handler();
     p1().sig_mask = 1;
     os9_queue_signal(1, 4);
@@ -197,7 +197,7 @@ TEST_F(scheduler_test, MaskedSignalWaitsForADeliveryPoint) {
     EXPECT_EQ(m68k.pc, HANDLER);
 }
 
-TEST_F(scheduler_test, SignalsForTheOtherProcessWait) {
+TEST_F(SchedulerTest, SignalsForTheOtherProcessWait) {
     set_handler();
     os9_processes[1].in_use = 1;
     os9_processes[1].pid = 2;

@@ -10,7 +10,7 @@ namespace {
 constexpr u32 HANDLER = 0x3000;
 constexpr u32 NAME = 0x2000;
 
-class syscall_test : public os9_test {
+class SyscallTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(syscall_test, UnimplementedCodesAnswerOnceReported) {
+TEST_F(SyscallTest, UnimplementedCodesAnswerOnceReported) {
     const struct {
         u32 code;
         int reports;  // report lines naming the code after the call
@@ -47,7 +47,7 @@ TEST_F(syscall_test, UnimplementedCodesAnswerOnceReported) {
     }
 }
 
-TEST_F(syscall_test, TraceLinesFollowTheLogLevel) {
+TEST_F(SyscallTest, TraceLinesFollowTheLogLevel) {
     m68k.d[0] = 0x11;
     m68k.a[0] = 0x123456;
     log_level = 1;
@@ -64,7 +64,7 @@ TEST_F(syscall_test, TraceLinesFollowTheLogLevel) {
     EXPECT_EQ(log_count("   bt:\n"), 1);
 }
 
-TEST_F(syscall_test, CallsThatOnlySucceed) {
+TEST_F(SyscallTest, CallsThatOnlySucceed) {
     const struct {
         u32 code;
         u32 d0, d1, a1;  // expected afterwards
@@ -83,7 +83,7 @@ TEST_F(syscall_test, CallsThatOnlySucceed) {
     }
 }
 
-TEST_F(syscall_test, LinkFindsOnlyTheDirectory) {
+TEST_F(SyscallTest, LinkFindsOnlyTheDirectory) {
     mkmodule_layout layout;
     layout.name = "libmod";
     layout.code = {0x4E, 0x75};
@@ -116,7 +116,7 @@ TEST_F(syscall_test, LinkFindsOnlyTheDirectory) {
     EXPECT_EQ(log_count("F$Load '/cd/none' failed"), 1);
 }
 
-TEST_F(syscall_test, NamesWithoutAnEndAreCut) {
+TEST_F(SyscallTest, NamesWithoutAnEndAreCut) {
     // A name running to the top of memory and beyond: the read wraps within
     // the memory and stops at 63 characters.
     memset(m68k_memory + 0xFFFFD0, 'A', 0x30);
@@ -127,7 +127,7 @@ TEST_F(syscall_test, NamesWithoutAnEndAreCut) {
     EXPECT_EQ(log_count("F$Link '" + std::string(48, 'A') + std::string(15, 'B') + "' failed"), 1);
 }
 
-TEST_F(syscall_test, ForkRulesAndWaitRunsTheChild) {
+TEST_F(SyscallTest, ForkRulesAndWaitRunsTheChild) {
     // The child: moveq #5,d1; F$Exit.
     mkmodule_layout layout;
     layout.name = "kid";
@@ -175,7 +175,7 @@ TEST_F(syscall_test, ForkRulesAndWaitRunsTheChild) {
     EXPECT_EQ(m68k.d[0], 3u);  // pids only grow
 }
 
-TEST_F(syscall_test, PidsGoOnAtTwoWhenTheCountWraps) {
+TEST_F(SyscallTest, PidsGoOnAtTwoWhenTheCountWraps) {
     mkmodule_layout layout;
     layout.name = "kid";
     layout.code = {0x72, 0x05, 0x4E, 0x40, 0x00, 0x06};  // moveq #5,d1; F$Exit
@@ -193,7 +193,7 @@ TEST_F(syscall_test, PidsGoOnAtTwoWhenTheCountWraps) {
     }
 }
 
-TEST_F(syscall_test, WaitWhileRunningAheadLeavesTheChildForked) {
+TEST_F(SyscallTest, WaitWhileRunningAheadLeavesTheChildForked) {
     open_disc({{"kid", test_module("kid")}});
     call_with_name(0x03, "kid");
     running_ahead = 1;
@@ -205,12 +205,12 @@ TEST_F(syscall_test, WaitWhileRunningAheadLeavesTheChildForked) {
     EXPECT_EQ(p1().resume_pc, RETURN_PC - 4);
 }
 
-TEST_F(syscall_test, ExitOfProcessOneEndsTheProgram) {
+TEST_F(SyscallTest, ExitOfProcessOneEndsTheProgram) {
     m68k.d[1] = 0x00010003;
     EXPECT_EXIT(call(0x06), ::testing::ExitedWithCode(3), "F\\$Exit\\(65539\\)");
 }
 
-TEST_F(syscall_test, ChainStartsANewProgramUnderThePid) {
+TEST_F(SyscallTest, ChainStartsANewProgramUnderThePid) {
     open_disc({{"cdi_grundholt", test_module("cdi_grundholt")}, {"other", test_module("other")}});
     set_handler();
     os9_queue_signal(1, 3);
@@ -239,7 +239,7 @@ TEST_F(syscall_test, ChainStartsANewProgramUnderThePid) {
     EXPECT_EQ(log_count("F$Chain 'gone': module not found"), 1);
 }
 
-TEST_F(syscall_test, SleepAndImmediateDelivery) {
+TEST_F(SyscallTest, SleepAndImmediateDelivery) {
     m68k.d[0] = 0;
     EXPECT_EQ(call(0x0A), PC_SLEEPING);
     EXPECT_EQ(p1().wake_time, OS9_NEVER);
@@ -265,7 +265,7 @@ TEST_F(syscall_test, SleepAndImmediateDelivery) {
     EXPECT_EXIT(call(0x1E), ::testing::ExitedWithCode(1), "F\\$RTE without signal context");
 }
 
-TEST_F(syscall_test, SendQueuesAndMayDeliver) {
+TEST_F(SyscallTest, SendQueuesAndMayDeliver) {
     m68k.d[0] = 9;
     call(0x08);
     EXPECT_EQ(error(), E_IPRCID);
@@ -281,7 +281,7 @@ TEST_F(syscall_test, SendQueuesAndMayDeliver) {
     EXPECT_EQ(p1().contexts[0].pc, RETURN_PC);
 }
 
-TEST_F(syscall_test, InterceptSetsTheHandler) {
+TEST_F(SyscallTest, InterceptSetsTheHandler) {
     m68k.a[0] = 0x3456;
     m68k.a[6] = 0x7890;
     call(0x09);
@@ -290,7 +290,7 @@ TEST_F(syscall_test, InterceptSetsTheHandler) {
     EXPECT_EQ(log_count("F$Icpt handler 003456 a6=007890"), 1);
 }
 
-TEST_F(syscall_test, SignalMaskLevels) {
+TEST_F(SyscallTest, SignalMaskLevels) {
     const struct {
         i32 before;
         u32 d1;
@@ -309,7 +309,7 @@ TEST_F(syscall_test, SignalMaskLevels) {
     EXPECT_EQ(call(0x57), HANDLER);  // lowered to 0: delivered at once
 }
 
-TEST_F(syscall_test, AlarmTimes) {
+TEST_F(SyscallTest, AlarmTimes) {
     const struct {
         u32 function, d3;
         i64 interval;
@@ -332,7 +332,7 @@ TEST_F(syscall_test, AlarmTimes) {
     }
 }
 
-TEST_F(syscall_test, AlarmSlotsAndDeletion) {
+TEST_F(SyscallTest, AlarmSlotsAndDeletion) {
     for (int i = 0; i < 16; i++) {
         m68k.d[1] = 1;
         m68k.d[3] = 10;
@@ -357,7 +357,7 @@ TEST_F(syscall_test, AlarmSlotsAndDeletion) {
     EXPECT_FALSE(failed());
 }
 
-TEST_F(syscall_test, SetSysReadsTicksAndIgnoresWrites) {
+TEST_F(SyscallTest, SetSysReadsTicksAndIgnoresWrites) {
     m68k.insn_count = 40000 * 321 + 5;
     const struct {
         u32 d0, d1, d2;
@@ -370,7 +370,7 @@ TEST_F(syscall_test, SetSysReadsTicksAndIgnoresWrites) {
     }
 }
 
-TEST_F(syscall_test, HeadlessTimeFromTheClock) {
+TEST_F(SyscallTest, HeadlessTimeFromTheClock) {
     ASSERT_STREQ(getenv("TZ"), "UTC");
     const struct {
         i64 clock;
@@ -390,7 +390,7 @@ TEST_F(syscall_test, HeadlessTimeFromTheClock) {
     }
 }
 
-TEST_F(syscall_test, MemoryRequests) {
+TEST_F(SyscallTest, MemoryRequests) {
     m68k.d[0] = 0xFFFFFFFF;
     call(0x28);
     ASSERT_FALSE(failed());

@@ -10,7 +10,7 @@ namespace {
 
 constexpr u32 STACK = 0x8000;
 
-class trace_test : public os9_test {
+class TraceTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(trace_test, CallerIsTheFirstEvenWordInTheWindow) {
+TEST_F(TraceTest, CallerIsTheFirstEvenWordInTheWindow) {
     const struct {
         const char* why;
         std::vector<std::pair<u32, u32>> words;  // offset from A7, value
@@ -49,12 +49,12 @@ TEST_F(trace_test, CallerIsTheFirstEvenWordInTheWindow) {
     }
 }
 
-TEST_F(trace_test, UnimplementedReportNamesTheRoutine) {
+TEST_F(TraceTest, UnimplementedReportNamesTheRoutine) {
     os9_syscall(0x0B, 0x10026);
     EXPECT_EQ(log_count("unimplemented OS-9 call $0b at 010022 (syscall_leaf): returning E$UnkSvc"), 1);
 }
 
-TEST_F(trace_test, WarningOnlyForModulesOutsideTheWindow) {
+TEST_F(TraceTest, WarningOnlyForModulesOutsideTheWindow) {
     // Two modules in the directory: one whose entry is the window's first
     // address, one in plain memory.
     const struct {

@@ -86,9 +86,9 @@ const write_case WRITE_CASES[] = {
      }},
 };
 
-class written_marks : public ::testing::TestWithParam<write_case> {};
+class WrittenMarks : public ::testing::TestWithParam<write_case> {};
 
-TEST_P(written_marks, mark_exactly_the_blocks_written) {
+TEST_P(WrittenMarks, MarkExactlyTheBlocksWritten) {
     boot_or_skip(GH_DEMO_DISC);
     disc_run_field();
     memset(m68k_written_blocks, 0, sizeof m68k_written_blocks);
@@ -102,9 +102,9 @@ TEST_P(written_marks, mark_exactly_the_blocks_written) {
     EXPECT_EQ(marked(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(paths, written_marks, ::testing::ValuesIn(WRITE_CASES), [](const auto& info) { return param_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, WrittenMarks, ::testing::ValuesIn(WRITE_CASES), [](const auto& info) { return param_name(info.param.name); });
 
-TEST(written_marks_load, a_plain_load_marks_the_blocks_it_changes) {
+TEST(WrittenMarksLoad, APlainLoadMarksTheBlocksItChanges) {
     boot_or_skip(GH_DEMO_DISC);
     disc_run_field();
     state_stream s{};
@@ -129,7 +129,7 @@ struct snapshot_release {
 
 // A snapshot restore puts back a byte the ahead field wrote, and leaves
 // memory from n on as the fields left it, as a plain load does.
-TEST(written_marks_load, a_snapshot_restore_stops_at_the_high_water_mark) {
+TEST(WrittenMarksLoad, ASnapshotRestoreStopsAtTheHighWaterMark) {
     boot_or_skip(GH_DEMO_DISC);
     disc_run_field();
     state_snapshot snap{};
@@ -175,9 +175,9 @@ const disc_case DISC_CASES[] = {
     {"fmv_ahead_3", GH_FMV_DISC, 170, 3},
 };
 
-class snapshot_runs : public ::testing::TestWithParam<disc_case> {};
+class SnapshotRuns : public ::testing::TestWithParam<disc_case> {};
 
-TEST_P(snapshot_runs, restore_gives_back_the_captured_state) {
+TEST_P(SnapshotRuns, RestoreGivesBackTheCapturedState) {
     const disc_case& c = GetParam();
     if (!std::filesystem::exists(c.disc)) GTEST_SKIP() << c.disc << " was not made";
     boot_or_skip(c.disc);
@@ -210,6 +210,6 @@ TEST_P(snapshot_runs, restore_gives_back_the_captured_state) {
     EXPECT_GT(compared, c.fields / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(discs, snapshot_runs, ::testing::ValuesIn(DISC_CASES), [](const auto& info) { return param_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Discs, SnapshotRuns, ::testing::ValuesIn(DISC_CASES), [](const auto& info) { return param_name(info.param.name); });
 
 }  // namespace

@@ -87,7 +87,7 @@ fake_test sample() {
     return t;
 }
 
-TEST(vector_file, decodes_every_field) {
+TEST(VectorFile, DecodesEveryField) {
     vector_file f;
     fake_test second = sample();
     second.name = "001 NOP 4e71";
@@ -118,7 +118,7 @@ TEST(vector_file, decodes_every_field) {
 
 // Every truncation and a broken magic or count give an error, never a read
 // past the buffer (the sanitizer build watches that).
-TEST(vector_file, rejects_damaged_files) {
+TEST(VectorFile, RejectsDamagedFiles) {
     std::vector<u8> good = encode({sample(), sample()});
     for (size_t n = 0; n < good.size(); n++) {
         vector_file f;
@@ -151,7 +151,7 @@ struct class_case {
     u32 ccr_mask;
 };
 
-TEST(vector_classes, pick_the_vectors_that_apply) {
+TEST(VectorClasses, PickTheVectorsThatApply) {
     const vector_bus write{BUS_WRITE, 5, 0x5FFE, 0x1234, 1, 1};
     const std::vector<class_case> cases = {
         {"ADD", 0xD001, 0x2700, 0x2700, 0x99, 0xAB, {}, SKIP_NONE, 0x1F},

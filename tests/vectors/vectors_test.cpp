@@ -23,7 +23,7 @@ const char* const vector_names[] = {
 constexpr int MISMATCHES_SHOWN = 5;
 constexpr u32 STRAY_SHOWN = 16;
 
-class vectors : public ::testing::TestWithParam<const char*> {
+class Vectors : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() {
         if (!m68k_memory) m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
@@ -50,7 +50,7 @@ std::vector<u32> stray_bytes() {
     return found;
 }
 
-TEST_P(vectors, match_the_reference) {
+TEST_P(Vectors, MatchTheReference) {
     std::string name = GetParam();
     std::string path = std::string(VECTORS_DIR) + "/" + name + ".json.bin";
     vector_file file;
@@ -129,6 +129,6 @@ std::string test_name(const ::testing::TestParamInfo<const char*>& info) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(m68000, vectors, ::testing::ValuesIn(vector_names), test_name);
+INSTANTIATE_TEST_SUITE_P(M68000, Vectors, ::testing::ValuesIn(vector_names), test_name);
 
 }  // namespace

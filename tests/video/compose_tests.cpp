@@ -32,7 +32,7 @@ u32 full_range(u32 studio) {
 // A region entry: operation, weight value, x position, flag bit.
 u32 entry(u32 op, u32 weight, u32 x, u32 flag = 0) { return op << 20 | flag << 16 | weight << 10 | x; }
 
-class compose_test : public ::testing::Test {
+class ComposeTest : public ::testing::Test {
 protected:
     void SetUp() override { video_test_machine(); }
     // A plane shown with one colour all along the line.
@@ -71,10 +71,10 @@ const backdrop_case backdrop_cases[] = {
     {"1 is blue at 126", 0x1, 0x000080},
 };
 
-class compose_backdrop : public compose_test, public ::testing::WithParamInterface<backdrop_case> {};
+class ComposeBackdrop : public ComposeTest, public ::testing::WithParamInterface<backdrop_case> {};
 
 // Both planes off: coding 0 is transparent whatever the codes say.
-TEST_P(compose_backdrop, shows_where_both_planes_are_off) {
+TEST_P(ComposeBackdrop, ShowsWhereBothPlanesAreOff) {
     off(0);
     off(1);
     for (i32 x = 0; x < VIDEO_WIDTH; x++) plane_lines[0].pixels[x] = plane_lines[1].pixels[x] = 0x808080;
@@ -86,12 +86,12 @@ TEST_P(compose_backdrop, shows_where_both_planes_are_off) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, compose_backdrop, ::testing::ValuesIn(backdrop_cases),
+INSTANTIATE_TEST_SUITE_P(Table, ComposeBackdrop, ::testing::ValuesIn(backdrop_cases),
                          [](const ::testing::TestParamInfo<backdrop_case>& info) {
                              return param_name(info.param.what);
                          });
 
-TEST_F(compose_test, fmv_plane_without_a_video_path_leaves_the_backdrop) {
+TEST_F(ComposeTest, FmvPlaneWithoutAVideoPathLeavesTheBackdrop) {
     off(0);
     show(1, 0x808080);
     codes(0, 1);
@@ -148,11 +148,11 @@ const transparency_case transparency_cases[] = {
     {"15 never", 15, false, false, false, false, false},
 };
 
-class compose_transparency : public compose_test, public ::testing::WithParamInterface<transparency_case> {};
+class ComposeTransparency : public ComposeTest, public ::testing::WithParamInterface<transparency_case> {};
 
 // Each plane in turn, alone and mixed over the white backdrop, its key,
 // T bits and the region flags (set by entries at x 0) as the case says.
-TEST_P(compose_transparency, by_code) {
+TEST_P(ComposeTransparency, ByCode) {
     const transparency_case& c = GetParam();
     constexpr u32 PIXEL = 0x808080;
     for (i32 p = 0; p < 2; p++) {
@@ -174,7 +174,7 @@ TEST_P(compose_transparency, by_code) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(table, compose_transparency, ::testing::ValuesIn(transparency_cases),
+INSTANTIATE_TEST_SUITE_P(Table, ComposeTransparency, ::testing::ValuesIn(transparency_cases),
                          [](const ::testing::TestParamInfo<transparency_case>& info) {
                              return param_name(info.param.what);
                          });
@@ -196,9 +196,9 @@ const key_case key_cases[] = {
     {"a mask on another bit does not help", 0x808080, 0x848080, 0x000004, false},
 };
 
-class compose_key : public compose_test, public ::testing::WithParamInterface<key_case> {};
+class ComposeKey : public ComposeTest, public ::testing::WithParamInterface<key_case> {};
 
-TEST_P(compose_key, test) {
+TEST_P(ComposeKey, Test) {
     const key_case& c = GetParam();
     show(0, c.pixel);
     off(1);
@@ -213,11 +213,11 @@ TEST_P(compose_key, test) {
         EXPECT_EQ(row[100], full_range(c.pixel));
 }
 
-INSTANTIATE_TEST_SUITE_P(table, compose_key, ::testing::ValuesIn(key_cases),
+INSTANTIATE_TEST_SUITE_P(Table, ComposeKey, ::testing::ValuesIn(key_cases),
                          [](const ::testing::TestParamInfo<key_case>& info) { return param_name(info.param.what); });
 
 // Unsupported codings decode to pixel 0, which is still keyed.
-TEST_F(compose_test, a_black_line_of_an_unsupported_coding_is_keyed) {
+TEST_F(ComposeTest, ABlackLineOfAnUnsupportedCodingIsKeyed) {
     show(0, 0);
     plane_lines[0].coding = 2;
     off(1);
@@ -275,9 +275,9 @@ const mix_case mix_cases[] = {
      0x818181},
 };
 
-class compose_mix : public compose_test, public ::testing::WithParamInterface<mix_case> {};
+class ComposeMix : public ComposeTest, public ::testing::WithParamInterface<mix_case> {};
 
-TEST_P(compose_mix, pixel) {
+TEST_P(ComposeMix, Pixel) {
     const mix_case& c = GetParam();
     show(0, c.a);
     show(1, c.b);
@@ -290,17 +290,17 @@ TEST_P(compose_mix, pixel) {
     for (i32 x : {0, 1, 2, 5, 383, 766, 767}) EXPECT_EQ(row[x], c.out) << "x " << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, compose_mix, ::testing::ValuesIn(mix_cases),
+INSTANTIATE_TEST_SUITE_P(Table, ComposeMix, ::testing::ValuesIn(mix_cases),
                          [](const ::testing::TestParamInfo<mix_case>& info) { return param_name(info.param.what); });
 
 // ---- regions ----
 
-class compose_regions : public compose_test {
+class ComposeRegions : public ComposeTest {
 protected:
     static constexpr u32 A_FULL = 0xD6D6D6;  // 200 at weight 63
     static constexpr u32 A_HALF = 0x6C6C6C;  // 200 at weight 32: 16 + 93 = 109 -> 108
     void SetUp() override {
-        compose_test::SetUp();
+        ComposeTest::SetUp();
         show(0, 0xC8C8C8);
         off(1);
         codes(7, 0);
@@ -313,7 +313,7 @@ protected:
     }
 };
 
-TEST_F(compose_regions, a_weight_entry_acts_from_its_position_on) {
+TEST_F(ComposeRegions, AWeightEntryActsFromItsPositionOn) {
     video_chip.region[0] = entry(4, 0, 101);
     const u32* row = compose();
     EXPECT_EQ(row[0], A_FULL);
@@ -321,7 +321,7 @@ TEST_F(compose_regions, a_weight_entry_acts_from_its_position_on) {
     EXPECT_EQ(from(row, 0), 101);
 }
 
-TEST_F(compose_regions, entries_change_the_weight_twice) {
+TEST_F(ComposeRegions, EntriesChangeTheWeightTwice) {
     video_chip.region[0] = entry(4, 32, 201);
     video_chip.region[1] = entry(5, 63, 402);  // operation bit 0 plays no part here
     const u32* row = compose();
@@ -331,7 +331,7 @@ TEST_F(compose_regions, entries_change_the_weight_twice) {
     EXPECT_EQ(from(row, A_FULL), 402);
 }
 
-TEST_F(compose_regions, plane_b_weight_entry) {
+TEST_F(ComposeRegions, PlaneBWeightEntry) {
     show(1, 0xC8C8C8);
     off(0);
     codes(0, 7);
@@ -343,7 +343,7 @@ TEST_F(compose_regions, plane_b_weight_entry) {
     EXPECT_EQ(from(row, 0), 500);
 }
 
-TEST_F(compose_regions, an_entry_not_yet_reached_holds_back_its_set) {
+TEST_F(ComposeRegions, AnEntryNotYetReachedHoldsBackItsSet) {
     video_chip.region[0] = entry(4, 32, 300);
     video_chip.region[1] = entry(4, 0, 100);  // acts only once entry 0 has
     const u32* row = compose();
@@ -351,19 +351,19 @@ TEST_F(compose_regions, an_entry_not_yet_reached_holds_back_its_set) {
     EXPECT_EQ(from(row, 0), 300);
 }
 
-TEST_F(compose_regions, an_entry_at_1023_never_acts_and_stops_its_set) {
+TEST_F(ComposeRegions, AnEntryAt1023NeverActsAndStopsItsSet) {
     video_chip.region[0] = entry(4, 0, 1023);
     video_chip.region[1] = entry(4, 0, 10);
     EXPECT_EQ(from(compose(), A_FULL), 0);
 }
 
-TEST_F(compose_regions, operation_0_ends_the_set) {
+TEST_F(ComposeRegions, Operation0EndsTheSet) {
     video_chip.region[0] = entry(0, 0, 0);
     video_chip.region[1] = entry(4, 0, 10);
     EXPECT_EQ(from(compose(), A_FULL), 0);
 }
 
-TEST_F(compose_regions, operations_1_to_3_are_consumed_and_do_nothing) {
+TEST_F(ComposeRegions, Operations1To3AreConsumedAndDoNothing) {
     video_chip.region[0] = entry(1, 0, 5);
     video_chip.region[1] = entry(2, 0, 6, 1);
     video_chip.region[2] = entry(3, 0, 7);
@@ -373,7 +373,7 @@ TEST_F(compose_regions, operations_1_to_3_are_consumed_and_do_nothing) {
     EXPECT_EQ(from(row, 0), 20);
 }
 
-TEST_F(compose_regions, later_entries_at_the_same_pixel_win) {
+TEST_F(ComposeRegions, LaterEntriesAtTheSamePixelWin) {
     video_chip.region[0] = entry(4, 0, 40);
     video_chip.region[1] = entry(4, 32, 40);
     const u32* row = compose();
@@ -381,7 +381,7 @@ TEST_F(compose_regions, later_entries_at_the_same_pixel_win) {
     EXPECT_EQ(from(row, A_HALF), 40);
 }
 
-TEST_F(compose_regions, flag_entries_write_the_flag_bit_16_names) {
+TEST_F(ComposeRegions, FlagEntriesWriteTheFlagBit16Names) {
     codes(3, 0);  // plane A transparent where RF0 is 1
     video_chip.backdrop = 0xF;
     video_chip.region[0] = entry(9, 0, 50, 0);
@@ -401,7 +401,7 @@ TEST_F(compose_regions, flag_entries_write_the_flag_bit_16_names) {
 
 // Operation 15: bit 3 writes the flag with bit 0 (1), bits 1-2 at 3 give
 // plane B the weight; one entry does both.
-TEST_F(compose_regions, one_entry_writes_a_flag_and_a_weight) {
+TEST_F(ComposeRegions, OneEntryWritesAFlagAndAWeight) {
     show(1, 0xC8C8C8);
     codes(3, 7);
     video_chip.backdrop = 0xF;
@@ -411,7 +411,7 @@ TEST_F(compose_regions, one_entry_writes_a_flag_and_a_weight) {
     EXPECT_EQ(from(row, 0), 50);    // A gone, B at weight 0: 16, not the backdrop
 }
 
-TEST_F(compose_regions, two_sets_scan_side_by_side) {
+TEST_F(ComposeRegions, TwoSetsScanSideBySide) {
     video_chip.region[0] = entry(0, 0, 0);  // ends set 0 only
     video_chip.region[4] = entry(4, 0, 30);
     EXPECT_EQ(from(compose(), A_FULL), 0) << "one set: entry 0 ends it";
@@ -419,7 +419,7 @@ TEST_F(compose_regions, two_sets_scan_side_by_side) {
     EXPECT_EQ(from(compose(), 0), 30);
 }
 
-TEST_F(compose_regions, an_entry_not_reached_in_set_0_does_not_hold_back_set_1) {
+TEST_F(ComposeRegions, AnEntryNotReachedInSet0DoesNotHoldBackSet1) {
     video_chip.icm = ICM_TWO_SETS;
     video_chip.region[0] = entry(4, 32, 500);
     video_chip.region[4] = entry(4, 0, 100);
@@ -430,7 +430,7 @@ TEST_F(compose_regions, an_entry_not_reached_in_set_0_does_not_hold_back_set_1) 
     EXPECT_EQ(from(row, A_HALF), 500);
 }
 
-TEST_F(compose_regions, two_sets_write_their_own_flag_whatever_bit_16) {
+TEST_F(ComposeRegions, TwoSetsWriteTheirOwnFlagWhateverBit16) {
     video_chip.icm = ICM_TWO_SETS;
     video_chip.backdrop = 0xF;
     video_chip.region[0] = entry(9, 0, 20, 1);  // set 0: RF0
@@ -442,7 +442,7 @@ TEST_F(compose_regions, two_sets_write_their_own_flag_whatever_bit_16) {
 }
 
 // At one pixel set 0 is scanned before set 1.
-TEST_F(compose_regions, at_the_same_pixel_set_1_acts_after_set_0) {
+TEST_F(ComposeRegions, AtTheSamePixelSet1ActsAfterSet0) {
     video_chip.icm = ICM_TWO_SETS;
     video_chip.region[0] = entry(4, 0, 50);
     video_chip.region[4] = entry(4, 32, 50);
@@ -454,12 +454,12 @@ TEST_F(compose_regions, at_the_same_pixel_set_1_acts_after_set_0) {
 
 // ---- mosaic ----
 
-class compose_mosaic : public compose_test {
+class ComposeMosaic : public ComposeTest {
 protected:
     // Plane A's pixel x is white when x % 7 is 0, else black.
     static u32 source(i32 x) { return x % 7 == 0 ? 0xEBEBEB : 0x101010; }
     void SetUp() override {
-        compose_test::SetUp();
+        ComposeTest::SetUp();
         plane_lines[0].coding = 1;
         for (i32 x = 0; x < VIDEO_WIDTH; x++) plane_lines[0].pixels[x] = source(x);
         off(1);
@@ -467,14 +467,14 @@ protected:
     }
 };
 
-TEST_F(compose_mosaic, factor_3_repeats_every_sixth_pixel) {
+TEST_F(ComposeMosaic, Factor3RepeatsEverySixthPixel) {
     video_chip.plane[0].mosaic_on = 1;
     video_chip.plane[0].mosaic_factor = 3;
     const u32* row = compose();
     for (i32 x = 0; x < VIDEO_WIDTH; x++) ASSERT_EQ(row[x], source(x / 6 * 6) == 0xEBEBEB ? WHITE_OUT : 0) << x;
 }
 
-TEST_F(compose_mosaic, factor_200_holds_400_pixels) {
+TEST_F(ComposeMosaic, Factor200Holds400Pixels) {
     video_chip.plane[0].mosaic_on = 1;
     video_chip.plane[0].mosaic_factor = 200;
     plane_lines[0].pixels[400] = 0xEBEBEB;
@@ -489,7 +489,7 @@ TEST_F(compose_mosaic, factor_200_holds_400_pixels) {
     EXPECT_EQ(row[767], 0u);
 }
 
-TEST_F(compose_mosaic, factors_0_and_1_and_mosaic_off_show_no_mosaic) {
+TEST_F(ComposeMosaic, Factors0And1AndMosaicOffShowNoMosaic) {
     for (u32 on : {1u, 0u})
         for (u32 factor : {0u, 1u, 3u}) {
             if (on && factor == 3) continue;
@@ -501,7 +501,7 @@ TEST_F(compose_mosaic, factors_0_and_1_and_mosaic_off_show_no_mosaic) {
         }
 }
 
-TEST_F(compose_mosaic, each_plane_has_its_own_factor) {
+TEST_F(ComposeMosaic, EachPlaneHasItsOwnFactor) {
     plane_lines[1] = plane_lines[0];
     codes(7, 7, false);
     video_chip.por = 1;  // B in front
@@ -512,7 +512,7 @@ TEST_F(compose_mosaic, each_plane_has_its_own_factor) {
 }
 
 // The key compares the pixel after mosaic; T bits count at the output position.
-TEST_F(compose_mosaic, key_after_mosaic_and_t_bits_where_shown) {
+TEST_F(ComposeMosaic, KeyAfterMosaicAndTBitsWhereShown) {
     video_chip.plane[0].mosaic_on = 1;
     video_chip.plane[0].mosaic_factor = 3;
     video_chip.backdrop = 0xC;
@@ -623,7 +623,7 @@ void model_row(u32* out) {
 // Lines of every shape: pixels in pairs or not, runs, channels below 16,
 // key matches, T bits; every code, mixing and order; regions in one or two
 // sets, mosaic.
-TEST(compose_sweep, random_lines_match_the_rules) {
+TEST(ComposeSweep, RandomLinesMatchTheRules) {
     video_test_machine();
     u32 seed = 2024;
     u32 expected[VIDEO_WIDTH];

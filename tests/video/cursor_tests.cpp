@@ -18,7 +18,7 @@ constexpr u32 WHITE = 0x80808080;  // colour word: intense, red, green, blue
 
 using pixel_set = std::set<std::pair<i32, i32>>;  // (line, x)
 
-class cursor_test : public ::testing::Test {
+class CursorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         video_test_machine();
@@ -77,19 +77,19 @@ const blink_case blink_cases[] = {
     {"the count is unsigned: 2^32 - 1 mod 24 is 15", 0x0101, 0xFFFFFFFF, false},
 };
 
-class cursor_blink : public cursor_test, public ::testing::WithParamInterface<blink_case> {};
+class CursorBlink : public CursorTest, public ::testing::WithParamInterface<blink_case> {};
 
-TEST_P(cursor_blink, phase) {
+TEST_P(CursorBlink, Phase) {
     cursor.blink = GetParam().blink;
     field_counter = GetParam().field;
     video_draw_cursor();
     EXPECT_EQ(drawn(), GetParam().drawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, cursor_blink, ::testing::ValuesIn(blink_cases),
+INSTANTIATE_TEST_SUITE_P(Table, CursorBlink, ::testing::ValuesIn(blink_cases),
                          [](const ::testing::TestParamInfo<blink_case>& info) { return param_name(info.param.what); });
 
-TEST_F(cursor_test, nothing_when_not_shown) {
+TEST_F(CursorTest, NothingWhenNotShown) {
     cursor.shown = 0;
     video_draw_cursor();
     EXPECT_FALSE(drawn());
@@ -113,15 +113,15 @@ const colour_case colour_cases[] = {
     {"no colour bits: black", 0x7F7F7F7F, 0x000000},
 };
 
-class cursor_colour : public cursor_test, public ::testing::WithParamInterface<colour_case> {};
+class CursorColour : public CursorTest, public ::testing::WithParamInterface<colour_case> {};
 
-TEST_P(cursor_colour, pixel) {
+TEST_P(CursorColour, Pixel) {
     cursor.colour = GetParam().colour;
     video_draw_cursor();
     EXPECT_EQ(at(50, 100), GetParam().pixel);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, cursor_colour, ::testing::ValuesIn(colour_cases),
+INSTANTIATE_TEST_SUITE_P(Table, CursorColour, ::testing::ValuesIn(colour_cases),
                          [](const ::testing::TestParamInfo<colour_case>& info) { return param_name(info.param.what); });
 
 // ---- where the pattern lands ----
@@ -150,9 +150,9 @@ const shape_case shape_cases[] = {
     {"no rows", 0, 46, {}, {}},
 };
 
-class cursor_shape : public cursor_test, public ::testing::WithParamInterface<shape_case> {};
+class CursorShape : public CursorTest, public ::testing::WithParamInterface<shape_case> {};
 
-TEST_P(cursor_shape, pixels) {
+TEST_P(CursorShape, Pixels) {
     const shape_case& c = GetParam();
     // x0 = x - hotspot x + origin x, y0 likewise.
     cursor.x = 100;
@@ -168,12 +168,12 @@ TEST_P(cursor_shape, pixels) {
     expect_exactly(c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, cursor_shape, ::testing::ValuesIn(shape_cases),
+INSTANTIATE_TEST_SUITE_P(Table, CursorShape, ::testing::ValuesIn(shape_cases),
                          [](const ::testing::TestParamInfo<shape_case>& info) { return param_name(info.param.what); });
 
 // ---- clipping ----
 
-TEST_F(cursor_test, rows_below_line_239_are_cut) {
+TEST_F(CursorTest, RowsBelowLine239AreCut) {
     cursor.resolution = 1;
     cursor.x = 0;
     cursor.y = 476;  // lines 238, 239, then 240 and 241
@@ -183,7 +183,7 @@ TEST_F(cursor_test, rows_below_line_239_are_cut) {
     expect_exactly({{238, 0}, {239, 0}});
 }
 
-TEST_F(cursor_test, columns_beyond_767_are_cut) {
+TEST_F(CursorTest, ColumnsBeyond767AreCut) {
     cursor.resolution = 0;
     cursor.x = 760;
     cursor.y = 20;
@@ -194,7 +194,7 @@ TEST_F(cursor_test, columns_beyond_767_are_cut) {
     expect_exactly(expected);
 }
 
-TEST_F(cursor_test, columns_left_of_0_are_cut) {
+TEST_F(CursorTest, ColumnsLeftOf0AreCut) {
     cursor.resolution = 1;
     cursor.x = 0;
     cursor.hotspot_x = 3;
@@ -206,7 +206,7 @@ TEST_F(cursor_test, columns_left_of_0_are_cut) {
     expect_exactly(expected);
 }
 
-TEST_F(cursor_test, at_most_32_rows) {
+TEST_F(CursorTest, AtMost32Rows) {
     cursor.resolution = 1;
     cursor.x = 0;
     cursor.y = 0;
@@ -219,7 +219,7 @@ TEST_F(cursor_test, at_most_32_rows) {
 }
 
 // Clear bits leave the frame alone; the cursor goes over the frame as it is.
-TEST_F(cursor_test, clear_bits_leave_the_frame) {
+TEST_F(CursorTest, ClearBitsLeaveTheFrame) {
     cursor.resolution = 1;
     cursor.x = 10;
     cursor.y = 10;

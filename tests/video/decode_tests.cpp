@@ -21,7 +21,7 @@ constexpr u32 LINE_B = 0x9000;
 // A CLUT whose 256 entries all differ (red is the index).
 u32 clut_colour(u32 i) { return i << 16 | ((i * 7) & 0xFF) << 8 | (255 - i); }
 
-class decode_test : public ::testing::Test {
+class DecodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         video_test_machine();
@@ -84,9 +84,9 @@ const coding_case coding_cases[] = {
     {"RL3 in plane B from entry 128", 1, 0x0B00, 2, 0, {0x35, 0xC2, 0x00}, 3, {131, 133, 132, 130}, 130},
 };
 
-class decode_coding : public decode_test, public ::testing::WithParamInterface<coding_case> {};
+class DecodeCoding : public DecodeTest, public ::testing::WithParamInterface<coding_case> {};
 
-TEST_P(decode_coding, line) {
+TEST_P(DecodeCoding, Line) {
     const coding_case& c = GetParam();
     const u32 base = c.plane == 0 ? LINE_A : LINE_B;
     fill(base, 800, c.fill);
@@ -104,11 +104,11 @@ TEST_P(decode_coding, line) {
     EXPECT_EQ(video_chip.plane[1 - c.plane].address, c.plane == 0 ? LINE_B : LINE_A) << "the other plane";
 }
 
-INSTANTIATE_TEST_SUITE_P(table, decode_coding, ::testing::ValuesIn(coding_cases),
+INSTANTIATE_TEST_SUITE_P(Table, DecodeCoding, ::testing::ValuesIn(coding_cases),
                          [](const ::testing::TestParamInfo<coding_case>& info) { return param_name(info.param.what); });
 
 // The run past the end of the line: which pixel the cut falls on.
-TEST_F(decode_test, run_past_the_end_stops_at_pair_383) {
+TEST_F(DecodeTest, RunPastTheEndStopsAtPair383) {
     put(LINE_A, {0x85, 200, 0x86, 200, 0x87, 0x00});
     video_chip.icm = 0x01;
     video_chip.plane[0].ddr = 2;
@@ -125,7 +125,7 @@ TEST_F(decode_test, run_past_the_end_stops_at_pair_383) {
 
 // A line given as codes of every kind, against a step-by-step model of
 // the run-length rule.
-TEST_F(decode_test, run_length_lines_match_the_code_by_code_rule) {
+TEST_F(DecodeTest, RunLengthLinesMatchTheCodeByCodeRule) {
     u32 seed = 99;
     auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u, seed >> 16; };
     for (int round = 0; round < 200; round++) {
@@ -169,7 +169,7 @@ TEST_F(decode_test, run_length_lines_match_the_code_by_code_rule) {
 
 // ---- codings without a decoder ----
 
-TEST_F(decode_test, coding_0_keeps_the_pixels_and_the_address) {
+TEST_F(DecodeTest, Coding0KeepsThePixelsAndTheAddress) {
     for (i32 x = 0; x < VIDEO_WIDTH; x++) plane_lines[0].pixels[x] = 0x123456;
     memset(plane_lines[0].tbits, 1, VIDEO_WIDTH);
     plane_lines[0].coding = 5;
@@ -183,7 +183,7 @@ TEST_F(decode_test, coding_0_keeps_the_pixels_and_the_address) {
     EXPECT_EQ(plane_lines[0].tbits[0], 0);
 }
 
-TEST_F(decode_test, unsupported_codings_give_black_and_keep_the_address) {
+TEST_F(DecodeTest, UnsupportedCodingsGiveBlackAndKeepTheAddress) {
     for (u32 coding : {2u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 14u, 15u}) {
         for (i32 x = 0; x < VIDEO_WIDTH; x++) plane_lines[1].pixels[x] = 0x123456;
         fill(LINE_B, 400, 0x33);
@@ -206,7 +206,7 @@ u32 model_yuv(i32 y, i32 u, i32 v) {
     return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
 }
 
-TEST_F(decode_test, dyuv_with_codes_0_keeps_the_start_values) {
+TEST_F(DecodeTest, DyuvWithCodes0KeepsTheStartValues) {
     video_chip.icm = 0x05;
     video_chip.plane[0].dyuv_start = 0x108080;  // Y 16, U 128, V 128
     video_decode_plane_line(0);
@@ -214,7 +214,7 @@ TEST_F(decode_test, dyuv_with_codes_0_keeps_the_start_values) {
     for (i32 x = 0; x < VIDEO_WIDTH; x++) ASSERT_EQ(pixels(0)[x], 0x101010u) << "x " << x;
 }
 
-TEST_F(decode_test, dyuv_first_pixel_of_a_pair_takes_the_mean_chroma) {
+TEST_F(DecodeTest, DyuvFirstPixelOfAPairTakesTheMeanChroma) {
     video_chip.icm = 0x0500;
     video_chip.plane[1].dyuv_start = 0x648080;  // Y 100, U 128, V 128
     // Pair 0: U + 1, Y + 0 and + 1. Pair 1: V + 4 (code 2), Y + 0 and + 0.
@@ -237,7 +237,7 @@ TEST_F(decode_test, dyuv_first_pixel_of_a_pair_takes_the_mean_chroma) {
 
 // The steps wrap modulo 256 (the upper half of the table steps down), and
 // every line starts again from the start values.
-TEST_F(decode_test, dyuv_lines_match_the_step_rule_and_restart) {
+TEST_F(DecodeTest, DyuvLinesMatchTheStepRuleAndRestart) {
     u32 seed = 7;
     auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u, seed >> 16; };
     for (int round = 0; round < 60; round++) {
@@ -273,7 +273,7 @@ TEST_F(decode_test, dyuv_lines_match_the_step_rule_and_restart) {
     }
 }
 
-TEST_F(decode_test, dyuv_table) {
+TEST_F(DecodeTest, DyuvTable) {
     const u8 expected[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
     for (int i = 0; i < 16; i++) EXPECT_EQ(dyuv_deltas[i], expected[i]) << i;
 }
@@ -298,19 +298,19 @@ const yuv_case yuv_cases[] = {
     {"U one below 128 truncates toward zero", 100, 127, 128, 0x00646463},
 };
 
-class yuv_table : public ::testing::TestWithParam<yuv_case> {};
+class YuvTable : public ::testing::TestWithParam<yuv_case> {};
 
-TEST_P(yuv_table, converts) {
+TEST_P(YuvTable, Converts) {
     const yuv_case& c = GetParam();
     EXPECT_EQ(yuv_to_rgb(c.y, c.u, c.v), c.rgb);
 }
 
-INSTANTIATE_TEST_SUITE_P(table, yuv_table, ::testing::ValuesIn(yuv_cases),
+INSTANTIATE_TEST_SUITE_P(Table, YuvTable, ::testing::ValuesIn(yuv_cases),
                          [](const ::testing::TestParamInfo<yuv_case>& info) { return param_name(info.param.what); });
 
 // ---- RGB555 ----
 
-TEST_F(decode_test, rgb555_takes_high_bytes_from_plane_a_after_its_line) {
+TEST_F(DecodeTest, Rgb555TakesHighBytesFromPlaneAAfterItsLine) {
     video_chip.icm = 0x0101;  // plane A CLUT8, plane B RGB555
     const u32 high = LINE_A + 384;  // where plane A stands after its line
     put(high, {0xFF, 0x7C, 0x03, 0x00, 0x80});
@@ -329,7 +329,7 @@ TEST_F(decode_test, rgb555_takes_high_bytes_from_plane_a_after_its_line) {
     }
 }
 
-TEST_F(decode_test, rgb555_with_plane_a_off_reads_the_same_high_bytes_each_line) {
+TEST_F(DecodeTest, Rgb555WithPlaneAOffReadsTheSameHighBytesEachLine) {
     video_chip.icm = 0x0100;
     put(LINE_A, {0x7C});
     put(LINE_B, {0x00});
@@ -345,7 +345,7 @@ TEST_F(decode_test, rgb555_with_plane_a_off_reads_the_same_high_bytes_each_line)
 }
 
 // The T bits of a line that is not RGB555 are cleared.
-TEST_F(decode_test, tbits_are_cleared_by_the_next_line) {
+TEST_F(DecodeTest, TbitsAreClearedByTheNextLine) {
     video_chip.icm = 0x0100;
     fill(LINE_A, 384, 0x80);
     video_decode_plane_line(1);
@@ -358,7 +358,7 @@ TEST_F(decode_test, tbits_are_cleared_by_the_next_line) {
 // ---- the running address ----
 
 // The line's last four bytes lie past the end, at 0 to 3.
-TEST_F(decode_test, running_address_wraps_at_the_end_of_memory) {
+TEST_F(DecodeTest, RunningAddressWrapsAtTheEndOfMemory) {
     video_chip.icm = 0x01;
     video_chip.plane[0].address = 0x00FFFE84;
     put(0xFFFFFE, {1, 2});
@@ -371,7 +371,7 @@ TEST_F(decode_test, running_address_wraps_at_the_end_of_memory) {
     EXPECT_EQ(pixels(0)[767], clut_colour(6));
 }
 
-TEST_F(decode_test, running_address_wraps_at_32_bits) {
+TEST_F(DecodeTest, RunningAddressWrapsAt32Bits) {
     video_chip.icm = 0x0300;
     video_chip.plane[1].address = 0xFFFFFFFF;
     put(0xFFFFFF, {0x05});
@@ -382,7 +382,7 @@ TEST_F(decode_test, running_address_wraps_at_32_bits) {
     EXPECT_EQ(pixels(1)[2], clut_colour(134));
 }
 
-TEST_F(decode_test, rgb555_high_bytes_wrap_at_the_end_of_memory) {
+TEST_F(DecodeTest, Rgb555HighBytesWrapAtTheEndOfMemory) {
     video_chip.icm = 0x0100;
     video_chip.plane[0].address = 0xFFFFFF;
     put(0xFFFFFF, {0x7C});
@@ -395,11 +395,11 @@ TEST_F(decode_test, rgb555_high_bytes_wrap_at_the_end_of_memory) {
 
 // ---- the plane window ----
 
-class decode_window : public decode_test {
+class DecodeWindow : public DecodeTest {
 protected:
     u8 window[1024];
     void SetUp() override {
-        decode_test::SetUp();
+        DecodeTest::SetUp();
         for (int i = 0; i < 1024; i++) window[i] = (u8)(0x40 + (i & 0x0F));
         fill(LINE_A, 1024, 0x11);
         fill(LINE_B, 1024, 0x11);
@@ -409,7 +409,7 @@ protected:
     }
 };
 
-TEST_F(decode_window, clut_bytes_of_plane_a_come_from_the_window) {
+TEST_F(DecodeWindow, ClutBytesOfPlaneAComeFromTheWindow) {
     video_chip.icm = 0x01;
     video_decode_plane_line(0);
     EXPECT_EQ(pixels(0)[0], clut_colour(0x40));
@@ -417,7 +417,7 @@ TEST_F(decode_window, clut_bytes_of_plane_a_come_from_the_window) {
     EXPECT_EQ(pixels(0)[766], clut_colour(0x4F));
 }
 
-TEST_F(decode_window, a_line_across_the_window_start_reads_both) {
+TEST_F(DecodeWindow, ALineAcrossTheWindowStartReadsBoth) {
     video_chip.icm = 0x01;
     plane_window_start = LINE_A + 2;
     video_decode_plane_line(0);
@@ -426,7 +426,7 @@ TEST_F(decode_window, a_line_across_the_window_start_reads_both) {
     EXPECT_EQ(pixels(0)[4], clut_colour(0x40));
 }
 
-TEST_F(decode_window, a_line_across_the_window_end_reads_both) {
+TEST_F(DecodeWindow, ALineAcrossTheWindowEndReadsBoth) {
     video_chip.icm = 0x03;
     plane_window_end = LINE_A + 3;
     video_decode_plane_line(0);
@@ -434,7 +434,7 @@ TEST_F(decode_window, a_line_across_the_window_end_reads_both) {
     EXPECT_EQ(pixels(0)[6], clut_colour(0x11));
 }
 
-TEST_F(decode_window, run_length_bytes_of_plane_a_come_from_the_window) {
+TEST_F(DecodeWindow, RunLengthBytesOfPlaneAComeFromTheWindow) {
     video_chip.icm = 0x01;
     video_chip.plane[0].ddr = 2;
     window[0] = 0x85;
@@ -444,7 +444,7 @@ TEST_F(decode_window, run_length_bytes_of_plane_a_come_from_the_window) {
     EXPECT_EQ(pixels(0)[767], clut_colour(5));
 }
 
-TEST_F(decode_window, plane_b_and_dyuv_read_memory) {
+TEST_F(DecodeWindow, PlaneBAndDyuvReadMemory) {
     plane_window_start = LINE_B;
     plane_window_end = LINE_B + 1024;
     video_chip.icm = 0x0300;
@@ -460,7 +460,7 @@ TEST_F(decode_window, plane_b_and_dyuv_read_memory) {
     EXPECT_EQ(pixels(0)[767], 0x101010u);  // the window's bytes would step Y
 }
 
-TEST_F(decode_window, rgb555_high_bytes_read_memory) {
+TEST_F(DecodeWindow, Rgb555HighBytesReadMemory) {
     video_chip.icm = 0x0100;
     fill(LINE_B, 384, 0x00);
     video_decode_plane_line(1);
