@@ -30,6 +30,7 @@
 #include "state/title_hook.h"
 #include "tests/core/param_name.h"
 #include "tests/os9/os9_test_support.h"
+#include "tests/state/slot_machine.h"
 #include "video/video.h"
 
 namespace {
@@ -169,12 +170,8 @@ class HotkeyTest : public os9_test, public ::testing::WithParamInterface<hotkey_
 protected:
     void SetUp() override {
         os9_test::SetUp();
-        video_init();
-        init_timed_events();
-        quick_save_reset();
-        osd_reset();
+        reset_slot_machine();
         headless = 0;  // the settings file follows the settings
-        action_bits = 0;
         aspect_mode = 0;
         filter_mode = 0;
         is_fullscreen = 0;

@@ -26,6 +26,7 @@
 #include "tests/host_files.h"
 #include "tests/os9/os9_test_support.h"
 #include "tests/state/chunk_bytes.h"
+#include "tests/state/slot_machine.h"
 #include "video/video.h"
 
 // The option the message drawing reads (the program's is in gh_host), and
@@ -55,11 +56,7 @@ class QuickSaveTest : public os9_test {
 protected:
     void SetUp() override {
         os9_test::SetUp();
-        video_init();
-        init_timed_events();
-        quick_save_reset();
-        osd_reset();
-        action_bits = 0;
+        reset_slot_machine();
         u32 granted = 0;
         block = os9_mem_alloc(0x2000, &granted);
         for (u32 i = 0; i < granted; i++) m68k_memory[block + i] = (u8)(i * 7 + 1);
