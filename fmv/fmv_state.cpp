@@ -133,19 +133,9 @@ void sync_picture(state_stream* s) {
 
 // Makes a held block hold at least `capacity` bytes, growing by half at
 // least; what it held stays.
-void held_room_by_half(state_held_block& copy, u64 capacity) {
+void held_room(state_held_block& copy, u64 capacity) {
     if (capacity <= copy.capacity) return;
     if (capacity < copy.capacity + copy.capacity / 2) capacity = copy.capacity + copy.capacity / 2;
-    u8* bytes = static_cast<u8*>(realloc(copy.bytes, capacity));
-    if (!bytes) fatal_error("out of memory for a run-ahead copy of %llu bytes", (unsigned long long)capacity);
-    copy.bytes = bytes;
-    copy.capacity = capacity;
-}
-
-// Makes a held block hold at least count bytes; what it held stays.
-void held_room(state_held_block& copy, u64 count) {
-    if (count <= copy.capacity) return;
-    const u64 capacity = 2 * count;
     u8* bytes = static_cast<u8*>(realloc(copy.bytes, capacity));
     if (!bytes) fatal_error("out of memory for a run-ahead copy of %llu bytes", (unsigned long long)capacity);
     copy.bytes = bytes;
@@ -294,11 +284,11 @@ void hold_bits(state_held_block& copy, const bit_buffer& b) {
             const u64 kept = held_end - b.origin;
             if (kept) memmove(copy.bytes, copy.bytes + (b.origin - copy.base), kept);
             copy.base = b.origin;
-            held_room_by_half(copy, b.length + HELD_BITS_ROOM);
+            held_room(copy, b.length + HELD_BITS_ROOM);
         }
         if (end > held_end) memcpy(copy.bytes + (held_end - copy.base), b.bytes + (held_end - b.origin), end - held_end);
     } else {
-        held_room_by_half(copy, b.length + HELD_BITS_ROOM);
+        held_room(copy, b.length + HELD_BITS_ROOM);
         if (b.length) memcpy(copy.bytes, b.bytes, b.length);
         copy.base = b.origin;
         copy.generation = b.lineage;
