@@ -4,7 +4,7 @@
 // the "FMV " transfer now and then, and decoded to its end. No crash, no
 // sanitizer report, no hang.
 //
-// The input: three bytes, then the stream.
+// The input: four bytes, then the stream.
 //   0: the piece size, 1 + 16 x the byte;
 //   1: the round trips, each half naming the eighth of the pieces after
 //      which one happens (8 to 15: none), so an input has one on average;
@@ -12,7 +12,7 @@
 //      picture's, else the disc's); bits 4-7 what is decoded: 15 the
 //      stream from its start, else the stream's headers before its first
 //      picture and then a window of 512 << (bits 4-5) bytes from where
-//      byte 3 points. Every input but 255 here (the whole stream, at any
+//      byte 3 points (inputs shorter than four bytes are passed over). Every input but 255 here (the whole stream, at any
 //      size up to a television picture's) stops taking bytes after
 //      MAX_PICTURES pictures and decodes to the end of what it holds.
 //   3: where the window starts, in 256ths of the stream after its headers:
