@@ -30,6 +30,8 @@ void sync_path(state_stream* s, int number) {
     p.pos = pos;
     // The kernel's path table still names this entry, so it stays open and
     // answers as an empty file (size 0, every read at the end) until closed.
+    // Freed now, it would go to the next open of another file, and the
+    // kernel's path would then read, seek and play that file.
     if (p.in_use && !p.file && !s->error)
         log_msg(1, "cdfm: saved path %d names file %d, which this disc lacks: it reads as an empty file", number,
                 (int)index);

@@ -79,7 +79,8 @@ u32 call_read(u32 return_pc, bool line) {
         m68k.d[1] = done;
         return os9_ok(return_pc);
     }
-    if (p->type != PATH_NVR || p->nvr_index < 0) return os9_fail(E_EOF, return_pc);
+    if (p->type != PATH_NVR || p->nvr_index == NVR_INDEX_DEVICE) return os9_fail(E_EOF, return_pc);
+    // A path whose file was deleted reads as an empty file.
     const nvr_file* f = os9_path_nvr_file(*p);
     u32 size = f ? f->size : 0;
     if (count == 0) {
@@ -100,7 +101,9 @@ u32 call_read(u32 return_pc, bool line) {
 
 u32 write_nvr(os9_path& p, u32 return_pc, bool line) {
     u32 count = m68k.d[1];
-    if (!os9_path_nvr_file(p)) return os9_ok(return_pc);  // the file was deleted meanwhile
+    // A path whose file was deleted writes nothing and, as a path that holds
+    // no file, leaves D1 as the game set it.
+    if (!os9_path_nvr_file(p)) return os9_ok(return_pc);
     // The bytes this call writes: all of count, or for a line up to and
     // with the first CR. A write that would carry the file past its largest
     // size fails whole.
@@ -142,7 +145,7 @@ u32 write_console(u32 return_pc, bool line) {
 u32 call_write(u32 return_pc, bool line) {
     os9_path* p = os9_valid_path(path_number());
     if (!p) return os9_fail(E_BPNUM, return_pc);
-    if (p->type == PATH_NVR && p->nvr_index >= 0) return write_nvr(*p, return_pc, line);
+    if (p->type == PATH_NVR && p->nvr_index != NVR_INDEX_DEVICE) return write_nvr(*p, return_pc, line);
     if (p->type == PATH_CONSOLE) return write_console(return_pc, line);
     return os9_ok(return_pc);
 }

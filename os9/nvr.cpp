@@ -121,6 +121,13 @@ int nvr_create(const char* name) {
         if (!nvr_files[i].in_use) index = i;
     if (index < 0) return -1;
     nvr_file& f = nvr_files[index];
+    // A free slot that takes a new file may still be named by paths left
+    // open on the file I$Delete removed from it (or by the paths of a state
+    // saved so). They would then read and write the new file, the player's
+    // saved progress among them: from now on they name no file.
+    if (!f.in_use)
+        for (os9_path& p : os9_paths)
+            if (p.type == PATH_NVR && p.nvr_index == index) p.nvr_index = NVR_INDEX_DELETED;
     f.in_use = 1;
     set_name(f, name);
     f.size = 0;

@@ -201,13 +201,22 @@ enum path_type : u32 {
 struct os9_path {
     u32 type;  // a path_type
     u32 handle;  // CD file manager path of a PATH_CD_FILE
-    i32 nvr_index;  // PATH_NVR: the NVR file, -1 for the device itself
+    i32 nvr_index;  // PATH_NVR: the NVR file, NVR_INDEX_DEVICE or NVR_INDEX_DELETED
     u32 pos;  // byte position of an NVR path
     char name[128];  // as the game gave it
 };
 static_assert(sizeof(os9_path) == 144);
 
 constexpr int OS9_MAX_PATHS = 32;
+// nvr_index of the NVR device path itself ("/nvr").
+constexpr i32 NVR_INDEX_DEVICE = -1;
+// nvr_index of a path whose NVR file was deleted while it was open, set once
+// the freed slot takes a new file (nvr_create): it names no slot, so that
+// the new file is never reached through it. Such a path, like one whose
+// slot is still free, answers as an empty file that writes cannot grow. The
+// value travels in save states; states without such a path keep their
+// bytes.
+constexpr i32 NVR_INDEX_DELETED = INT32_MIN;
 extern os9_path os9_paths[OS9_MAX_PATHS];
 
 // A path number 3-31, or -200 (no free slot) or -216 (name not answered).
@@ -233,6 +242,9 @@ struct nvr_file {
 extern nvr_file nvr_files[NVR_MAX_FILES];
 
 int nvr_find(const char* name);
+// The slot of the file of that name, emptied, or else a free slot with a new
+// empty file (every path still naming that slot is set to NVR_INDEX_DELETED);
+// -1 when no slot is free. Writes the host file.
 int nvr_create(const char* name);
 // 0 with the host file's name in out; -1 (out empty) for a name that may not
 // become a host file name or a path that does not fit.
@@ -241,7 +253,9 @@ void nvr_write_host_file(int index);
 // 0, or E_MEMFUL when offset + count would pass NVR_MAX_FILE_SIZE (nothing
 // is written then).
 u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count);
-// Frees the slot's data and makes it free.
+// Frees the slot's data and makes it free. Paths open on the slot keep its
+// index and reach no file (the slot is free) until nvr_create puts a new
+// file into it.
 void nvr_release(int index);
 // Makes the saves folder hold the NVR files in memory: writes the host file
 // of every slot in use (new file, then renamed over the old one; a failed

@@ -213,10 +213,15 @@ bool loaded_state_sound() {
         // Opening stores one of the path types and at most 127 characters
         // of the name in a zeroed slot; a CD file's handle comes from the
         // CD file manager's 16 paths, an NVR path's index from the 32 NVR
-        // slots or -1 for the device. The indices are used as they stand.
+        // slots or NVR_INDEX_DEVICE for the device; a slot freed by I$Delete
+        // stays named by the paths open on it until nvr_create gives it a
+        // new file and turns their index into NVR_INDEX_DELETED. The indices
+        // are used as they stand.
         if (p.type > PATH_MA || !name_ends(p.name, sizeof p.name)) return false;
         if (p.type == PATH_CD_FILE && p.handle >= (u32)CDFM_PATH_COUNT) return false;
-        if (p.type == PATH_NVR && (p.nvr_index < -1 || p.nvr_index >= NVR_MAX_FILES)) return false;
+        if (p.type == PATH_NVR && p.nvr_index != NVR_INDEX_DELETED &&
+            (p.nvr_index < NVR_INDEX_DEVICE || p.nvr_index >= NVR_MAX_FILES))
+            return false;
     }
     return true;
 }

@@ -37,7 +37,7 @@ const char* rest_after(const char* name, size_t prefix_length) {
 int open_nvr(os9_path& slot, const char* rest, int create) {
     slot.type = PATH_NVR;
     if (!*rest) {
-        slot.nvr_index = -1;
+        slot.nvr_index = NVR_INDEX_DEVICE;
         return 0;
     }
     int index = create ? nvr_create(rest) : nvr_find(rest);
@@ -103,7 +103,9 @@ void zero_options(u32 address) {
 u32 nvr_getstt(const os9_path& p, u32 code, u32 return_pc) {
     const nvr_file* f = os9_path_nvr_file(p);
     u32 size = f ? f->size : 0;
-    bool file = p.nvr_index >= 0;
+    // A path whose file was deleted answers as an empty file: size 0, its
+    // own position, always at the end.
+    bool file = p.nvr_index != NVR_INDEX_DEVICE;
     if (code == 0) {
         zero_options(m68k.a[0]);
         return os9_ok(return_pc);

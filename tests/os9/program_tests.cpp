@@ -113,6 +113,12 @@ TEST_F(ProgramTest, NvrFilesLastIntoTheNextRun) {
     EXPECT_EQ(run("os9_nvr_read"), 0);
 }
 
+TEST_F(ProgramTest, APathWhoseNvrFileWasDeletedReachesNoOtherFile) {
+    EXPECT_EQ(run("os9_nvr_deleted"), 0);
+    EXPECT_EQ(saves_file("nvr_bb"), "BBBB");
+    EXPECT_EQ(saves_file("nvr_aa"), "CC");
+}
+
 TEST_F(ProgramTest, ConsoleWrites) {
     EXPECT_EQ(run("os9_console"), 0);
     EXPECT_EQ(log_count("[console] HELLO\n\n"), 1);
