@@ -11,33 +11,28 @@ set -u
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
 
-level() {
-    case $1 in
-        base) echo 0 ;;
-        core | translated) echo 1 ;;
-        disc | os9) echo 2 ;;
-        video | cdaudio | fmv | smooth) echo 3 ;;
-        state) echo 4 ;;
-        render | host) echo 5 ;;
-        *) echo -1 ;;
-    esac
-}
+# Each room's level, looked up without a subshell: the check reads every
+# include line of the runtime.
+declare -A level=([base]=0 [core]=1 [translated]=1 [disc]=2 [os9]=2 [video]=3 [cdaudio]=3 [fmv]=3
+                  [smooth]=3 [state]=4 [render]=5 [host]=5)
+include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
 
 bad=0
 rooms="base core translated disc os9 video cdaudio fmv smooth state render host"
 for room in $rooms; do
     [ -d "$room" ] || continue
-    own=$(level "$room")
+    own=${level[$room]}
     while IFS= read -r hit; do
         file=${hit%%:*}
         rest=${hit#*:}
         line=${rest%%:*}
-        target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' <<<"${rest#*:}")
+        [[ ${rest#*:} =~ $include_re ]] || continue
+        target=${BASH_REMATCH[1]}
         [ -n "$target" ] || continue
         other=${target%%/*}
         [ "$other" = "$target" ] && continue  # a header beside the file
         [ "$other" = "$room" ] && continue
-        theirs=$(level "$other")
+        theirs=${level[$other]:--1}
         [ "$theirs" -lt 0 ] && continue  # not a room of the runtime
         why=
         if [ "$theirs" -gt "$own" ]; then
