@@ -216,10 +216,18 @@ int state_snapshot_capture(state_snapshot* snap) {
     // The image follows the whole of memory, the spare bytes included, in
     // every block without a written mark: the first capture copies it all,
     // every later one only the marked blocks. Every mark is then clear.
+    // Blocks that hold only zeros (most of the heap) are left to the zeroed
+    // allocation, so that the image occupies host memory only where the
+    // machine does.
     if (!snap->memory) {
-        snap->memory = static_cast<u8*>(malloc(M68K_MEMORY_ALLOC));
+        snap->memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
         if (!snap->memory) fatal_error("out of memory for the run-ahead image of the 68000 memory");
-        memcpy(snap->memory, m68k_memory, M68K_MEMORY_ALLOC);
+        static const u8 zero_block[MEMORY_BLOCK] = {};
+        for (size_t b = 0; b < M68K_BLOCK_COUNT; b++) {
+            const size_t at = b * MEMORY_BLOCK;
+            const size_t count = at + MEMORY_BLOCK <= M68K_MEMORY_ALLOC ? MEMORY_BLOCK : M68K_MEMORY_ALLOC - at;
+            if (memcmp(m68k_memory + at, zero_block, count) != 0) copy_block(snap->memory, m68k_memory, b);
+        }
     } else {
         for_each_written_block(M68K_BLOCK_COUNT, [&](size_t b) { copy_block(snap->memory, m68k_memory, b); });
     }
