@@ -143,6 +143,9 @@ void smooth_record_sprite(int kind) {
 u32 smooth_capture_sprite(u32 routine, i32 x, i32 y, u32 sprite, motion_record* record, motion_sprite* entry) {
     u8* scratch = m68k_memory + SMOOTH_SCRATCH_START;
     memset(scratch, 0, SMOOTH_SCRATCH_BYTES);
+    // Marked like every other write, so that the run-ahead snapshot gives
+    // the scratch back as the real field left it.
+    m68k_mark_written(SMOOTH_SCRATCH_START, SMOOTH_SCRATCH_BYTES);
 
     // The re-run leaves no trace in the machine: no time, no registers, no
     // flags, and no hook fires inside it.

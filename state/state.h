@@ -37,27 +37,30 @@ int state_restore(state_stream* stream);
 // A not-full state that costs only what changed since the last one: the
 // stream holds the header and the chunks without the large buffers (they
 // lie in held), and the "RAM " chunk only the count n; the memory lies in
-// an image of its own that equals 68000 memory in every block without a
-// written mark (m68k_written_blocks), below `mirrored`.
+// an image of its own, the whole 68000 memory with its spare bytes, that
+// equals 68000 memory in every block without a written mark
+// (m68k_written_blocks). Unlike a state, the snapshot covers the memory
+// above the heap's high-water mark too: the fields run ahead must leave no
+// trace anywhere a game may write.
 struct state_snapshot {
     state_stream stream;
     state_held_block held[STATE_HELD_SLOTS];
-    u8* memory;         // M68K_MEMORY_SIZE bytes once the first capture ran
-    u64 mirrored;       // bytes of the image that follow memory, whole blocks
+    u8* memory;         // M68K_MEMORY_ALLOC bytes once the first capture ran
     u32 high_water;     // n of the last capture
     i32 taken;          // a capture has been made
 };
 // Captures the machine: the chunks, the large buffers whose generation
-// changed, and the written blocks of memory, whose marks it clears.
-// Always 0.
+// changed, and the written blocks of memory, whose marks it clears (the
+// first capture copies the whole memory). Always 0.
 int state_snapshot_capture(state_snapshot* snapshot);
 // Loads the last capture back, copying only the large buffers and the
-// memory blocks changed since; answers as state_restore (-1 without a
-// capture). The memory from n on stays as it is, as a load leaves it.
+// memory blocks written since, wherever they lie, and clears the marks;
+// answers as state_restore (-1 without a capture, -2 when the loaded n is
+// not that of the capture).
 int state_snapshot_restore(state_snapshot* snapshot);
-// When set, every snapshot restore compares the whole image with memory
-// below n afterwards and ends the program on a difference: a write that
-// did not mark its block.
+// When set, every snapshot restore compares the whole image with the whole
+// memory afterwards and ends the program on a difference: a write that did
+// not mark its block.
 extern i32 state_snapshot_check;
 
 // The state hash line of a captured state: "statehash <field>:" and

@@ -1,8 +1,9 @@
 // The save-state container: a 12-byte header ("GRHT", version 1, full), one
 // chunk per subsystem in the order of state_chunk_table, then the 68000
 // memory up to the heap's high-water mark as the "RAM " chunk; and the
-// run-ahead snapshot, the same state with its memory and large buffers held
-// beside the stream, so that a capture and a restore copy only what changed.
+// run-ahead snapshot, the same state with the whole memory (above the mark
+// too) and the large buffers held beside the stream, so that a capture and a
+// restore copy only what changed.
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,13 @@ void for_each_written_block(size_t blocks, F f) {
     }
 }
 
+// Copies block b of the 68000 memory's layout from one image to the other;
+// the last block holds only the spare bytes.
+void copy_block(u8* to, const u8* from, size_t b) {
+    const size_t at = b * MEMORY_BLOCK;
+    memcpy(to + at, from + at, at + MEMORY_BLOCK <= M68K_MEMORY_ALLOC ? MEMORY_BLOCK : M68K_MEMORY_ALLOC - at);
+}
+
 }  // namespace
 
 int state_snapshot_capture(state_snapshot* snap) {
@@ -205,21 +213,23 @@ int state_snapshot_capture(state_snapshot* snap) {
     const u32 n = os9_mem_high_water();
     write_chunk(s, RAM_TAG, [&] { put_u32(s, n); });
 
-    // The image follows memory outside the written blocks below `mirrored`:
-    // those blocks are copied, and memory the image never held yet is copied
-    // whole. Every mark is then clear.
+    // The image follows the whole of memory, the spare bytes included, in
+    // every block without a written mark: the first capture copies it all,
+    // every later one only the marked blocks. Every mark is then clear.
+    // Blocks that hold only zeros (most of the heap) are left to the zeroed
+    // allocation, so that the image occupies host memory only where the
+    // machine does.
     if (!snap->memory) {
-        snap->memory = static_cast<u8*>(calloc(M68K_MEMORY_SIZE, 1));
+        snap->memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
         if (!snap->memory) fatal_error("out of memory for the run-ahead image of the 68000 memory");
-        snap->mirrored = 0;
-    }
-    for_each_written_block(snap->mirrored / MEMORY_BLOCK, [&](size_t b) {
-        memcpy(snap->memory + b * MEMORY_BLOCK, m68k_memory + b * MEMORY_BLOCK, MEMORY_BLOCK);
-    });
-    const u64 wanted = ((u64)n + MEMORY_BLOCK - 1) / MEMORY_BLOCK * MEMORY_BLOCK;
-    if (wanted > snap->mirrored) {
-        memcpy(snap->memory + snap->mirrored, m68k_memory + snap->mirrored, wanted - snap->mirrored);
-        snap->mirrored = wanted;
+        static const u8 zero_block[MEMORY_BLOCK] = {};
+        for (size_t b = 0; b < M68K_BLOCK_COUNT; b++) {
+            const size_t at = b * MEMORY_BLOCK;
+            const size_t count = at + MEMORY_BLOCK <= M68K_MEMORY_ALLOC ? MEMORY_BLOCK : M68K_MEMORY_ALLOC - at;
+            if (memcmp(m68k_memory + at, zero_block, count) != 0) copy_block(snap->memory, m68k_memory, b);
+        }
+    } else {
+        for_each_written_block(M68K_BLOCK_COUNT, [&](size_t b) { copy_block(snap->memory, m68k_memory, b); });
     }
     memset(m68k_written_blocks, 0, sizeof m68k_written_blocks);
     snap->high_water = n;
@@ -236,16 +246,13 @@ int state_snapshot_restore(state_snapshot* snap) {
     if (const int loaded = load_chunks(s, &chunk, &n)) return loaded;
     if (n != snap->high_water) return -2;
 
-    // Only the blocks written since the capture differ from the image; a
-    // block that reaches past n keeps its mark, its bytes from n on being
-    // memory's own.
-    for_each_written_block(((u64)n + MEMORY_BLOCK - 1) / MEMORY_BLOCK, [&](size_t b) {
-        const u64 at = b * MEMORY_BLOCK;
-        const u64 count = n - at < MEMORY_BLOCK ? n - at : MEMORY_BLOCK;
-        memcpy(m68k_memory + at, snap->memory + at, count);
-        if (count == MEMORY_BLOCK) m68k_written_blocks[b] = 0;
-    });
-    if (state_snapshot_check && memcmp(m68k_memory, snap->memory, n) != 0) {
+    // Only the blocks written since the capture differ from the image. They
+    // are put back wherever they lie, above n too: the fields run ahead
+    // must leave no trace, and a game may keep records in memory that it
+    // never requested from the heap.
+    for_each_written_block(M68K_BLOCK_COUNT, [&](size_t b) { copy_block(m68k_memory, snap->memory, b); });
+    memset(m68k_written_blocks, 0, sizeof m68k_written_blocks);
+    if (state_snapshot_check && memcmp(m68k_memory, snap->memory, M68K_MEMORY_ALLOC) != 0) {
         u64 at = 0;
         while (m68k_memory[at] == snap->memory[at]) at++;
         fatal_error("run-ahead: memory at %06llx was written without its block's mark", (unsigned long long)at);

@@ -1,5 +1,7 @@
 // The run-ahead snapshot on booted test discs: every path that writes 68000
-// memory marks the blocks it touches, and a snapshot's restore, which
+// memory marks the blocks it touches, a snapshot's restore gives back the
+// whole memory wherever the fields run ahead wrote it (above the heap's
+// high-water mark too, which no state holds), and a restore, which
 // copies only those blocks and the large buffers whose generation changed,
 // brings back exactly the state that was captured (a plain capture before
 // the fields run ahead equals one after the restore, byte for byte, and the
@@ -127,26 +129,70 @@ struct snapshot_release {
     }
 };
 
-// A snapshot restore puts back a byte the ahead field wrote, and leaves
-// memory from n on as the fields left it, as a plain load does.
-TEST(WrittenMarksLoad, ASnapshotRestoreStopsAtTheHighWaterMark) {
+// ---- a snapshot restore puts back every byte written ahead ----
+
+// Where a write lands, given the heap's high-water mark n: below it, at it,
+// across it, far above it where a game may keep records it never requested,
+// and in the spare bytes past the 16 MiB.
+struct ahead_write_case {
+    const char* name;
+    u32 (*address)(u32 n);
+    int width;  // bytes, 1 or 4
+};
+
+const ahead_write_case AHEAD_WRITE_CASES[] = {
+    {"last_byte_below_the_mark", [](u32 n) { return n - 1; }, 1},
+    {"first_byte_at_the_mark", [](u32 n) { return n; }, 1},
+    {"long_across_the_mark", [](u32 n) { return n - 2; }, 4},
+    {"play_block_far_above_the_mark", [](u32) { return 0xC00004u; }, 4},
+    {"last_byte_of_the_heap", [](u32) { return 0xEFFFFFu; }, 1},
+    {"long_into_spare_bytes", [](u32) { return 0xFFFFFEu; }, 4},
+};
+
+void write_value(const ahead_write_case& c, u32 at, u32 value) {
+    if (c.width == 1)
+        m68k_write8(at, value);
+    else
+        m68k_write32(at, value);
+}
+
+// The first address where memory, spare bytes included, differs from the
+// copy; -1 when none does.
+long long first_difference(const bytes& copy) {
+    for (size_t at = 0; at < M68K_MEMORY_ALLOC; at++)
+        if (m68k_memory[at] != copy[at]) return (long long)at;
+    return -1;
+}
+
+class AheadWrites : public ::testing::TestWithParam<ahead_write_case> {};
+
+// The real field writes the place before the capture (so the capture must
+// take it in), a field run ahead writes it again, and the restore must give
+// back the whole memory as it was captured; twice, since the second round
+// starts from a restored snapshot.
+TEST_P(AheadWrites, RestoreGivesBackTheWholeMemory) {
+    const ahead_write_case& c = GetParam();
     boot_or_skip(GH_DEMO_DISC);
     disc_run_field();
     state_snapshot snap{};
     const snapshot_release release{&snap};
     state_snapshot_capture(&snap);
-    const u32 n = os9_mem_high_water();
-    const u8 below = m68k_read8(n - 1), above = m68k_read8(n);
-    m68k_write8(n - 1, below ^ 0xFF);
-    m68k_write8(n, above ^ 0xFF);
-    ASSERT_EQ(state_snapshot_restore(&snap), 0);
-    EXPECT_EQ(m68k_read8(n - 1), below);
-    EXPECT_EQ(m68k_read8(n), (u8)(above ^ 0xFF));
-    // Written again after the restore, the byte below n is restored again.
-    m68k_write8(n - 1, below ^ 0x0F);
-    ASSERT_EQ(state_snapshot_restore(&snap), 0);
-    EXPECT_EQ(m68k_read8(n - 1), below);
+    const u32 at = c.address(os9_mem_high_water());
+    write_value(c, at, 0xA1B2C3D4);  // the real field
+    state_snapshot_capture(&snap);
+    const bytes captured(m68k_memory, m68k_memory + M68K_MEMORY_ALLOC);
+    for (u32 value : {0x5A6B7C8Du, 0x0F1E2D3Cu}) {
+        write_value(c, at, value);  // a field run ahead
+        ASSERT_EQ(state_snapshot_restore(&snap), 0);
+        EXPECT_EQ(first_difference(captured), -1) << "written at " << std::hex << at << ", value " << value;
+        // Nothing is left marked: the next capture copies only what the
+        // next real field writes.
+        EXPECT_TRUE(marked().empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, AheadWrites, ::testing::ValuesIn(AHEAD_WRITE_CASES),
+                         [](const auto& info) { return param_name(info.param.name); });
 
 // ---- run-ahead restores on the test discs ----
 
