@@ -62,7 +62,7 @@ TEST_F(NvrTest, HostFilesComeBackAtTheNextBoot) {
 TEST_F(NvrTest, ThirtyTwoHostFilesLeaveNoRoomForCsd) {
     std::filesystem::remove(saves / "nvr_csd");  // left by the first boot
     for (int i = 0; i < 33; i++) {
-        char name[16];
+        char name[24];
         snprintf(name, sizeof name, "nvr_f%02d", i);
         write_saves_file(name, name);
     }

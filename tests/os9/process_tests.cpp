@@ -158,7 +158,7 @@ TEST_F(ProcessTest, FilesThatLoadNoModule) {
 TEST_F(ProcessTest, DirectoryHoldsSixteenModules) {
     std::vector<std::vector<u8>> modules;
     for (int i = 0; i < 17; i++) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "m%d", i);
         modules.push_back(test_module(name));
     }

@@ -44,7 +44,7 @@ void vector_load(const vector_file& file, const vector_test& test) {
 std::string vector_compare(const vector_file& file, const vector_test& test, u32 ccr_mask) {
     const vector_state& f = test.final_state;
     std::string out;
-    char name[8];
+    char name[16];  // room for any int, as the compiler cannot always see i's range
     for (int i = 0; i < 8; i++) {
         snprintf(name, sizeof name, "D%d", i);
         if (m68k.d[i] != f.d[i]) differ(&out, name, m68k.d[i], f.d[i], 8);
