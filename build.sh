@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the native programs and tests (build/native), the same tests with
 # address and undefined-behaviour sanitizers (build/asan) and the Windows
-# programs with mingw-w64 (build/windows).
+# programs with mingw-w64 (build/windows):
+#   bash build.sh [all|native|asan|windows|programs]
+# `programs` builds only the two native programs and the demo disc.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -15,6 +17,12 @@ targets=${1:-all}
 if [ "$targets" = all ] || [ "$targets" = native ]; then
   configure build/native -DCMAKE_BUILD_TYPE=Release
   cmake --build build/native -j "$jobs"
+fi
+# Only what run.sh runs: both native programs and the demo disc, in the
+# native build's folder (a later `build.sh native` adds the rest).
+if [ "$targets" = programs ]; then
+  configure build/native -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/native -j "$jobs" --target grundholt_hd grundholt gh_demo_disc
 fi
 if [ "$targets" = all ] || [ "$targets" = asan ]; then
   configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGH_SANITIZE=ON

@@ -1,6 +1,7 @@
 # libFuzzer targets, built with clang with the address and undefined-
 # behaviour sanitizers inside, once per build: not in the sanitizer build,
 # whose tests are the same otherwise. GH_FUZZ is on when they are built.
+# Line tables (-gline-tables-only) give the reports their files and lines.
 find_program(GH_CLANGXX NAMES clang++ clang++-14)
 if(GH_CLANGXX AND NOT GH_SANITIZE)
   set(GH_FUZZ ON)
@@ -21,7 +22,7 @@ function(gh_fuzz_target name)
     set(ignore -fsanitize-coverage-ignorelist=${F_COVERAGE_IGNORE})
   endif()
   add_custom_command(OUTPUT ${name}
-    COMMAND ${GH_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra -Wno-unused-parameter -Werror
+    COMMAND ${GH_CLANGXX} -std=c++20 -gline-tables-only -O1 -Wall -Wextra -Wno-unused-parameter -Werror
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all ${ignore}
             -I${CMAKE_SOURCE_DIR} ${F_SOURCES} -o ${name}
     DEPENDS ${F_SOURCES} ${F_DEPENDS} ${F_COVERAGE_IGNORE} ${CMAKE_SOURCE_DIR}/core/core.h

@@ -58,7 +58,7 @@ foreach(target ${fuzz_targets})
 endforeach()
 
 get_property(fuzz_demo_disc GLOBAL PROPERTY GH_DEMO_DISC)
-set(fuzz_flags -std=c++20 -g -O1 -Wall -Wextra -Wno-unused-parameter -Wformat=2
+set(fuzz_flags -std=c++20 -gline-tables-only -O1 -Wall -Wextra -Wno-unused-parameter -Wformat=2
   -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -I${CMAKE_SOURCE_DIR})
 if(GH_WERROR)
   list(APPEND fuzz_flags -Werror)
