@@ -14,7 +14,14 @@ if [ ! -d "$WINEPREFIX" ]; then
   /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w || true
 fi
+# One wineserver serves the whole Windows suite: started here and kept
+# (-p) instead of one starting and ending with each case. The cases on an
+# X display use prefixes of their own.
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir build/windows --output-on-failure -j "$jobs"
+/usr/lib/wine/wineserver -k || true
+trap - EXIT
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"

@@ -128,5 +128,5 @@ endif()
 add_test(NAME state_restore_fuzz
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run_state_fuzz.sh ${CMAKE_CURRENT_BINARY_DIR}/fuzz_state_restore
           ${CMAKE_CURRENT_BINARY_DIR}/fuzz_state_work 45 $<TARGET_FILE:fuzz_state_seeds> ${fuzz_seed_discs})
-set_tests_properties(state_restore_fuzz PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED "${fuzz_play_fixtures}"
+set_tests_properties(state_restore_fuzz PROPERTIES TIMEOUT 300 COST 50 FIXTURES_REQUIRED "${fuzz_play_fixtures}"
   ENVIRONMENT GH_FUZZ_PLAY_DISC=${fuzz_play_discs}/stream.bin)

@@ -66,7 +66,7 @@ function(osd_disc_tests prefix hd standard emulator)
         -DDISC=${discs}/osd.bin -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/osd_work/${test}
         -DFRAMES=${frames} -DSCRIPT=${script} "-DMESSAGE=${message}" -DFIRST=${first} -DLAST=${last}
         "-DARGS=${joined}" -P ${OSD_DISC_TESTS_DIR}/osd_disc_check.cmake)
-      set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+      set_tests_properties(${test} PROPERTIES TIMEOUT 600 COST 60)
     endforeach()
   endfunction()
 
