@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native programs and tests (build/native), the same tests with
-# address and undefined-behaviour sanitizers (build/asan) and the Windows
-# programs with mingw-w64 (build/windows):
+# address and undefined-behaviour sanitizers, compiled by clang (build/asan),
+# and the Windows programs with mingw-w64 (build/windows):
 #   bash build.sh [all|native|asan|windows|programs]
 # `programs` builds only the two native programs and the demo disc.
 set -euo pipefail
@@ -25,7 +25,10 @@ if [ "$targets" = programs ]; then
   cmake --build build/native -j "$jobs" --target grundholt_hd grundholt gh_demo_disc
 fi
 if [ "$targets" = all ] || [ "$targets" = asan ]; then
-  configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGH_SANITIZE=ON
+  # clang: it builds the instrumented test programs in about a quarter of
+  # GCC's time, and links its runtime into each program.
+  configure build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGH_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build/asan -j "$jobs"
 fi
 if [ "$targets" = all ] || [ "$targets" = windows ]; then

@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 wine64 xvfb
   binutils-m68k-linux-gnu
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   ffmpeg twolame
   glslang-tools
 )

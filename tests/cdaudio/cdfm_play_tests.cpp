@@ -22,7 +22,6 @@ constexpr u32 PCB = 0x2000, VIDEO_CIL = 0x3000, AUDIO_CIL = 0x3100, DATA_CIL = 0
 constexpr u32 PCL_VIDEO1 = 0x4000, PCL_VIDEO20 = 0x4040, PCL_AUDIO3 = 0x4080, PCL_AUDIO20 = 0x40C0,
               PCL_DATA1 = 0x4100, PCL_SPARE = 0x4140;
 constexpr u32 PCLS[] = {PCL_VIDEO1, PCL_VIDEO20, PCL_AUDIO3, PCL_AUDIO20, PCL_DATA1};
-constexpr u16 PCB_SIG = 0x40;
 
 u32 cnt_of(u32 pcl) { return m68k_read32(pcl + 24); }
 u16 status() { return m68k_read16(PCB); }

@@ -134,7 +134,7 @@ TEST_F(WindowTest, ReleaseAndFocusLossLetKeysGo) {
     window_key_pressed('Z', false, false);
     window_key_pressed(VK_CODE_LEFT, false, false);
     window_key_released('Z');
-    EXPECT_EQ(key_down['Z'], 0);
+    EXPECT_EQ(key_down[unsigned('Z')], 0);
     EXPECT_EQ(key_down[VK_CODE_LEFT], 1);
     window_key_released(0x100 | VK_CODE_LEFT);
     EXPECT_EQ(key_down[VK_CODE_LEFT], 0);

@@ -91,9 +91,9 @@ void execute(machine& m, int p, u32 word) {
     else if (op >= 0x80 && op <= 0xBF) r.clut[pl.clut_bank * 64 + (op - 0x80)] = v;
     else if (op >= 0xD0 && op <= 0xD7) r.region[op - 0xD0] = v;
     else switch (op) {
-        case 0xC0: if (p == 0) r.icm = v; break;
-        case 0xC1: if (p == 0) r.tcr = v; break;
-        case 0xC2: if (p == 0) r.por = v; break;
+        case 0xC0: if (p == 0) { r.icm = v; } break;
+        case 0xC1: if (p == 0) { r.tcr = v; } break;
+        case 0xC2: if (p == 0) { r.por = v; } break;
         case 0xC3: pl.clut_bank = v & 3; break;
         case 0xC4: r.plane[0].key = v; break;
         case 0xC6: r.plane[1].key = v; break;
