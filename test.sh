@@ -19,7 +19,11 @@ fi
 # X display use prefixes of their own.
 /usr/lib/wine/wineserver -p
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir build/windows --output-on-failure -j "$jobs"
+# wine itself now and then fails a run on many cores: a program that has
+# ended its checks aborts in wine's loader at exit ("Inconsistency detected
+# by ld.so: dl-fini.c"), or a run ends with status 1 and no output at all.
+# A case that fails is run once more; one that fails twice fails the suite.
+ctest --test-dir build/windows --output-on-failure -j "$jobs" --repeat until-pass:2
 /usr/lib/wine/wineserver -k || true
 trap - EXIT
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
