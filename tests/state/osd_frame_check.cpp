@@ -75,15 +75,18 @@ u32 darkened(u32 p) { return (p >> 2) & 0x3F3F3F; }
 using frame = std::vector<u32>;
 
 // A 768 x 240 dump of 32-bit pixels, top row first; false with a reason
-// when the file is missing or is not such a dump.
-bool read_dump(const std::string& path, frame& out, std::string& why) {
+// when the file is missing or is not such a dump. The file's bytes go
+// through bytes, which the caller keeps from one dump to the next, as it
+// keeps out: the fields' frames come to hundreds of megabytes, and a fresh
+// block for each would be that much memory touched for the first time.
+bool read_dump(const std::string& path, std::vector<u8>& bytes, frame& out, std::string& why) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         why = "cannot be opened";
         return false;
     }
     u8 header[BMP_HEADER_SIZE];
-    std::vector<u8> bytes((size_t)WIDTH * HEIGHT * 4);
+    bytes.resize((size_t)WIDTH * HEIGHT * 4);
     bool ok = fread(header, 1, sizeof header, f) == sizeof header && fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     fclose(f);
     if (!ok) {
@@ -140,15 +143,14 @@ bool place(const std::string& message, int aspect, placement& p) {
 
 // The message run's frame of a field: the plain one, with the message on
 // it when with_message.
-frame expected_frame(const frame& plain, const placement& p, bool with_message) {
-    frame out = plain;
-    if (!with_message) return out;
+void expected_frame(const frame& plain, const placement& p, bool with_message, frame& out) {
+    out = plain;
+    if (!with_message) return;
     for (int y = p.box_top; y <= p.box_bottom; y++)
         for (int x = p.box_left; x <= p.box_right; x++) {
             const size_t i = (size_t)y * WIDTH + x;
             out[i] = p.text[i] ? TEXT_COLOUR : darkened(plain[i]);
         }
-    return out;
 }
 
 int count_differences(const frame& got, const frame& expected) {
@@ -207,14 +209,15 @@ int main(int argc, char** argv) {
 
     std::vector<int> seen_with, bad;
     bool faint_box_reported = false;
+    std::vector<u8> bytes;
+    frame plain, got, expected, with_text;
     for (int field = 1; field <= fields; field++) {
-        frame plain, got;
         std::string why;
-        if (!read_dump(dump_path(plain_dir, field), plain, why)) {
+        if (!read_dump(dump_path(plain_dir, field), bytes, plain, why)) {
             fprintf(stderr, "%s %s\n", dump_path(plain_dir, field).c_str(), why.c_str());
             return 2;
         }
-        if (!read_dump(dump_path(message_dir, field), got, why)) {
+        if (!read_dump(dump_path(message_dir, field), bytes, got, why)) {
             fprintf(stderr, "%s %s\n", dump_path(message_dir, field).c_str(), why.c_str());
             return 2;
         }
@@ -230,12 +233,13 @@ int main(int argc, char** argv) {
                     break;
                 }
             }
-        const frame expected = expected_frame(plain, p, with_message);
+        expected_frame(plain, p, with_message, expected);
         if (got != expected) {
             bad.push_back(field);
             report_differences(field, got, expected, p, with_message);
         }
-        if (got == expected_frame(plain, p, true)) seen_with.push_back(field);
+        expected_frame(plain, p, true, with_text);
+        if (got == with_text) seen_with.push_back(field);
     }
     printf("message expected on fields %d-%d, seen on %s\n", first, last, ranges(seen_with).c_str());
     if (!bad.empty() || faint_box_reported) {
