@@ -5,15 +5,25 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash setup.sh
-bash build.sh all
 jobs=$(nproc)
 export WINEDEBUG=-all
 unset DISPLAY
 export WINEPREFIX="$PWD/build/wineprefix"
-if [ ! -d "$WINEPREFIX" ]; then
-  /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w || true
-fi
+# The Windows suite's wine prefix, and the one its display tests copy for
+# their own (tests/windows/wine_template.sh), are made while the programs
+# build: wine needs nothing of the build.
+mkdir -p build
+(
+  if [ ! -d "$WINEPREFIX" ]; then
+    /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1 || true
+    /usr/lib/wine/wineserver -w || true
+  fi
+  bash tests/windows/wine_template.sh "$PWD/build/wineprefix_template" > build/wineprefix_template.log 2>&1 || true
+) &
+prefixes=$!
+bash build.sh all
+wait "$prefixes"
+export GH_WINE_PREFIX_TEMPLATE="$PWD/build/wineprefix_template"
 # One wineserver serves the whole Windows suite: started here and kept
 # (-p) instead of one starting and ending with each case. The cases on an
 # X display use prefixes of their own.

@@ -54,10 +54,23 @@ xvfb_start() {
 # prefix when it lacks the marker (written last: a prefix without it was
 # left half made), without the Mono and Gecko installers, which would ask
 # on the display, and with unmanaged windows, which close at once without
-# a window manager.
+# a window manager. When GH_WINE_PREFIX_TEMPLATE names a prefix made so
+# (wine_template.sh; test.sh makes one while the programs build), the
+# prefix is a copy of it: a second or two instead of wineboot's quarter
+# of a minute. The copy leaves out the name of its wineserver's scratch
+# folder, which a server of its own makes anew.
 wine_prefix_ensure() {
   [ -f "$prefix/$1" ] && return 0
   rm -rf "$prefix"
+  local template=${GH_WINE_PREFIX_TEMPLATE:-}
+  if [ -n "$template" ] && [ -f "$template/$WINE_TEMPLATE_MARKER" ]; then
+    echo "copying the wine prefix $template to $prefix"
+    if cp -a "$template" "$prefix" && rm -f "$prefix/$WINE_TEMPLATE_MARKER" "$prefix/wineserver"; then
+      touch "$prefix/$1"
+      return 0
+    fi
+    rm -rf "$prefix"
+  fi
   echo "creating the wine prefix $prefix"
   WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init >"$work/wineboot.log" 2>&1
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1 || {
@@ -67,3 +80,4 @@ wine_prefix_ensure() {
   "$wineserver" -w
   touch "$prefix/$1"
 }
+readonly WINE_TEMPLATE_MARKER=.template_ready
