@@ -38,4 +38,8 @@ ctest --test-dir build/windows --output-on-failure -j "$jobs" --repeat until-pas
 trap - EXIT
 ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
-ctest --test-dir build/native --output-on-failure -j "$jobs"
+# The native cases clear and read megabytes they never use (the 68000's
+# 16 MiB): glibc's allocator asks for 2 MiB pages for its large blocks, a
+# fault for each 2 MiB instead of each 4 KiB on machines that map no shared
+# zero page. (The sanitizer build's programs ask for them themselves.)
+GLIBC_TUNABLES=glibc.malloc.hugetlb=1 ctest --test-dir build/native --output-on-failure -j "$jobs"

@@ -37,7 +37,9 @@ function(fmv_disc_tests prefix hd standard emulator)
   add_test(NAME ${prefix}.fmv.make_disc COMMAND ${CMAKE_COMMAND}
     -DSTEP=make -DFFMPEG=${GH_FFMPEG} -DBUILDER=$<TARGET_FILE:fmv_disc> -DMODULE=${discs}/fmv_play.mod
     -DEMULATOR=${emulator} -DMADE=${made} -P ${FMV_DISC_TESTS_DIR}/fmv_disc_check.cmake)
-  set_tests_properties(${prefix}.fmv.make_disc PROPERTIES TIMEOUT 300 FIXTURES_SETUP ${prefix}_fmv_disc)
+  # The disc's cases wait for it (the run-ahead snapshots among them): it
+  # starts first.
+  set_tests_properties(${prefix}.fmv.make_disc PROPERTIES TIMEOUT 300 COST 100 FIXTURES_SETUP ${prefix}_fmv_disc)
 
   foreach(flavour hd standard)
     set(name ${prefix}.fmv.play.${flavour})

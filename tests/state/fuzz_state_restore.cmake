@@ -116,7 +116,8 @@ file(MAKE_DIRECTORY ${fuzz_play_discs})
 add_test(NAME state_restore_fuzz.stream_disc
   COMMAND $<TARGET_FILE:audio_stream_disc> ${CMAKE_BINARY_DIR}/tests/cdaudio/audio_discs/stream.mod
           ${fuzz_play_discs}/stream.bin)
-set_tests_properties(state_restore_fuzz.stream_disc PROPERTIES FIXTURES_SETUP state_fuzz_play_discs)
+# The longest fuzz run waits for it: it starts first.
+set_tests_properties(state_restore_fuzz.stream_disc PROPERTIES COST 100 FIXTURES_SETUP state_fuzz_play_discs)
 set(fuzz_play_fixtures state_fuzz_play_discs)
 list(APPEND fuzz_seed_discs ${fuzz_play_discs}/stream.bin@3,13,40
   ${CMAKE_BINARY_DIR}/tests/cdaudio/audio_discs/sound_maps.bin@1,2,4)

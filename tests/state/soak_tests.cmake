@@ -42,7 +42,7 @@ function(soak_tests prefix hd emulator)
   add_test(NAME ${prefix}.soak.make_disc COMMAND ${CMAKE_COMMAND}
     -DSTEP=make ${ffmpeg} -DBUILDER=$<TARGET_FILE:soak_disc> -DMODULE=${discs}/soak.mod
     -DCHILD=${discs}/soak_child.mod -DEMULATOR=${emulator} -DMADE=${made} -P ${SOAK_TESTS_DIR}/soak_check.cmake)
-  set_tests_properties(${prefix}.soak.make_disc PROPERTIES TIMEOUT 120 FIXTURES_SETUP ${prefix}_soak_disc)
+  set_tests_properties(${prefix}.soak.make_disc PROPERTIES TIMEOUT 120 COST 100 FIXTURES_SETUP ${prefix}_soak_disc)
 
   # A few seeds of the whole mix; tools/soak/run_soak.sh runs hundreds.
   foreach(seed 1 2 3)
