@@ -56,16 +56,22 @@ xvfb_start() {
 # on the display, and with unmanaged windows, which close at once without
 # a window manager. When GH_WINE_PREFIX_TEMPLATE names a prefix made so
 # (wine_template.sh; test.sh makes one while the programs build), the
-# prefix is a copy of it: a second or two instead of wineboot's quarter
-# of a minute. The copy leaves out the name of its wineserver's scratch
-# folder, which a server of its own makes anew.
+# prefix is a copy of it: a second instead of wineboot's quarter of a
+# minute. The libraries and programs, which wine only reads and which are
+# nearly all of a prefix's 700 MB, are hard links to the template's; every
+# other file (the registry, the .ini files) is a copy of its own. The copy
+# leaves out the name of its wineserver's scratch folder, which a server
+# of its own makes anew.
 wine_prefix_ensure() {
   [ -f "$prefix/$1" ] && return 0
   rm -rf "$prefix"
   local template=${GH_WINE_PREFIX_TEMPLATE:-}
   if [ -n "$template" ] && [ -f "$template/$WINE_TEMPLATE_MARKER" ]; then
     echo "copying the wine prefix $template to $prefix"
-    if cp -a "$template" "$prefix" && rm -f "$prefix/$WINE_TEMPLATE_MARKER" "$prefix/wineserver"; then
+    if cp -al "$template" "$prefix" && rm -f "$prefix/$WINE_TEMPLATE_MARKER" "$prefix/wineserver" &&
+       find "$prefix" -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.drv' ! -iname '*.sys' \
+         ! -iname '*.ocx' ! -iname '*.cpl' ! -iname '*.acm' ! -iname '*.tlb' ! -iname '*.nls' \
+         -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv -f "$f.own" "$f" || exit 1; done' sh {} +; then
       touch "$prefix/$1"
       return 0
     fi
