@@ -5,9 +5,14 @@
 // at exit, the runtime's zeroed tables, which the leak check reads through.
 // On 2 MiB pages that is one fault for each 2 MiB. What runs and what the
 // sanitizers check are the same.
-#include <sanitizer/allocator_interface.h>
 #include <sys/mman.h>
+#include <cstddef>
 #include <cstdint>
+
+// The sanitizers' runtime has it (clang's and GCC's); GCC ships no header
+// that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 namespace {
 
