@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the Windows
-# programs under wine, the native tests under the sanitizers, then the native
-# tests, whose ctest summary closes the run.
+# programs under wine, the native tests under the sanitizers and the native
+# tests. The three suites run at the same time once everything is built;
+# each one's ctest output is shown when it ends, and the run fails when any
+# of them fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash setup.sh
@@ -28,18 +30,49 @@ export GH_WINE_PREFIX_TEMPLATE="$PWD/build/wineprefix_template"
 # (-p) instead of one starting and ending with each case. The cases on an
 # X display use prefixes of their own.
 /usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+# The native and the sanitizer cases make folders named for themselves in
+# the temporary folder: each suite gets a temporary folder of its own.
+scratch=$(mktemp -d)
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+mkdir "$scratch/asan" "$scratch/native"
+# suite <name> <command>...: runs the command in the background, its output
+# to build/<name>.tests.log and its exit status to build/<name>.tests.status.
+suite() {
+  local name=$1; shift
+  ( status=0; "$@" > "build/$name.tests.log" 2>&1 || status=$?; echo "$status" > "build/$name.tests.status" ) &
+}
+# shown <name> <pid>: waits for the suite, shows its output and says whether it passed.
+shown() {
+  wait "$2" || true
+  cat "build/$1.tests.log"
+  echo "== $1 suite: $( [ "$(cat "build/$1.tests.status")" = 0 ] && echo passed || echo FAILED)"
+}
+rm -f build/*.tests.status
+# The Windows suite, then the native one, run in front; the sanitizer
+# suite (the longest, with nothing timed in it) runs beside them at a lower
+# priority and takes whatever cores they leave, then all of them.
+#
 # wine itself now and then fails a run on many cores: a program that has
 # ended its checks aborts in wine's loader at exit ("Inconsistency detected
 # by ld.so: dl-fini.c"), or a run ends with status 1 and no output at all.
 # A case that fails is run once more; one that fails twice fails the suite.
-ctest --test-dir build/windows --output-on-failure -j "$jobs" --repeat until-pass:2
+suite windows ctest --test-dir build/windows --output-on-failure -j "$jobs" --repeat until-pass:2
+windows=$!
+suite asan env TMPDIR="$scratch/asan" ASAN_OPTIONS=abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  nice -n 10 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+asan=$!
+shown windows "$windows"
 /usr/lib/wine/wineserver -k || true
-trap - EXIT
-ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
 # The native cases clear and read megabytes they never use (the 68000's
 # 16 MiB): glibc's allocator asks for 2 MiB pages for its large blocks, a
 # fault for each 2 MiB instead of each 4 KiB on machines that map no shared
 # zero page. (The sanitizer build's programs ask for them themselves.)
-GLIBC_TUNABLES=glibc.malloc.hugetlb=1 ctest --test-dir build/native --output-on-failure -j "$jobs"
+suite native env TMPDIR="$scratch/native" GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \
+  ctest --test-dir build/native --output-on-failure -j "$jobs"
+native=$!
+shown native "$native"
+shown asan "$asan"
+for name in windows asan native; do
+  [ "$(cat "build/$name.tests.status")" = 0 ] || { echo "== the $name suite failed" >&2; exit 1; }
+done
