@@ -38,7 +38,8 @@ inline bool host_file_write(const std::string& path, const std::vector<u8>& byte
     return fclose(f) == 0 && ok;
 }
 
-// Whether a shell command (such as "ffmpeg -version") runs with success.
+// Whether a shell command (such as "command -v ffmpeg", which looks for the
+// program without starting it) runs with success.
 inline bool host_command_works(const std::string& command) {
     return system((command + " > /dev/null 2>&1").c_str()) == 0;
 }

@@ -28,7 +28,7 @@
 namespace {
 
 bool have_ffmpeg() {
-    static const bool found = host_command_works("ffmpeg -version");
+    static const bool found = host_command_works("command -v ffmpeg");
     return found;
 }
 

@@ -5,6 +5,7 @@
 
 #include "fmv/fmv.h"
 #include "os9/os9.h"
+#include "tests/machine_memory.h"
 
 std::vector<std::string> cdfm_test_calls;
 u32 cdfm_test_pid = 7;
@@ -48,8 +49,7 @@ mkdisc_sector rt_sector(u8 submode, u8 channel, u8 fill, u8 coding, int fnum) {
 }
 
 void CdfmTest::SetUp() {
-    if (!m68k_memory) m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-    memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
+    test_machine_memory();
     m68k = m68k_state{};
     log_level = 1;
     cdfm_test_calls.clear();

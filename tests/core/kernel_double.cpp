@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "translated/fixture/fixture_translation.h"
+#include "tests/machine_memory.h"
 
 kernel_double kd;
 
@@ -42,12 +43,7 @@ void end_field_nested() {
 void title_hook(u32) { kd.title_hook_calls++; }
 
 void test_machine_reset() {
-    if (!m68k_memory) {
-        m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-        if (!m68k_memory) abort();
-    } else {
-        memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
-    }
+    test_machine_memory();
     if (!dispatch_slots) build_dispatch_table();
     if (fixture_load_code() != 0) {
         fprintf(stderr, "test machine: cannot read the fixture code\n");

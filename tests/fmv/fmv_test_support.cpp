@@ -6,6 +6,7 @@
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
 #include "state/state.h"
+#include "tests/machine_memory.h"
 
 std::vector<std::string> fmv_test_calls;
 u32 fmv_test_pid = 5;
@@ -80,8 +81,7 @@ void put_pcl(u32 at, u32 nxt, u32 buf, const std::vector<u8>& data) {
 
 // ---- the fixture ----
 void fmv_test::SetUp() {
-    if (!m68k_memory) m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-    memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
+    test_machine_memory();
     m68k = m68k_state{};
     log_level = 1;
     fmv_test_calls.clear();

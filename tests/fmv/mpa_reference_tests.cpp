@@ -94,7 +94,7 @@ double snr(const std::vector<float>& ref, const std::vector<float>& ours, long o
 
 TEST_P(MpaReference, DecodesAsFfmpegDoesWithin50Db) {
     const reference_case& c = GetParam();
-    if (!host_command_works("ffmpeg -version")) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!host_command_works("command -v ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     if (c.by == encoder::twolame && !host_command_works("command -v twolame"))
         GTEST_SKIP() << "twolame is not installed";
     std::string base = testing::TempDir() + "mpa_" + param_name(c.description) + "_" + std::to_string(getpid());

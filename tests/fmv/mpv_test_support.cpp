@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 bool mpv_test_have_ffmpeg() {
-    static const bool found = host_command_works("ffmpeg -version");
+    static const bool found = host_command_works("command -v ffmpeg");
     return found;
 }
 

@@ -13,6 +13,7 @@
 #include "disc/disc.h"
 #include "tests/host_files.h"
 #include "tools/mkdisc/mkdisc.h"
+#include "tests/machine_memory.h"
 
 namespace {
 
@@ -31,13 +32,8 @@ std::string test_prefix() {
 
 void os9_test::SetUp() {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    if (!m68k_memory) {
-        m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-        ASSERT_NE(m68k_memory, nullptr);
-        build_dispatch_table();
-    } else {
-        memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
-    }
+    test_machine_memory();
+    if (!dispatch_slots) build_dispatch_table();
     memset(&m68k, 0, sizeof m68k);
     m68k.insn_deadline = INT64_MAX;
     expected_a5 = 0;

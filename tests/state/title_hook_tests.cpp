@@ -17,6 +17,7 @@
 #include "tests/core/param_name.h"
 #include "tests/log_capture.h"
 #include "translated/fixture/fixture_translation.h"
+#include "tests/machine_memory.h"
 
 namespace {
 std::vector<u32> smooth_calls;
@@ -32,12 +33,8 @@ constexpr const char* BLOCKED = "invincibility: blocked";
 class TitleHookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!m68k_memory) {
-            m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-            ASSERT_NE(m68k_memory, nullptr);
-            build_dispatch_table();
-        }
-        memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
+        test_machine_memory();
+        if (!dispatch_slots) build_dispatch_table();
         ASSERT_EQ(fixture_load_code(), 0);
         memset(&m68k, 0, sizeof m68k);
         m68k.insn_deadline = INT64_MAX;

@@ -7,10 +7,10 @@
 #include "host/input.h"
 #include "os9/os9.h"
 #include "video/video.h"
+#include "tests/machine_memory.h"
 
 void video_test_machine() {
-    if (!m68k_memory) m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-    memset(m68k_memory, 0, M68K_MEMORY_ALLOC);
+    test_machine_memory();
     memset(&m68k, 0, sizeof m68k);
     os9_reset();
     video_reset();
