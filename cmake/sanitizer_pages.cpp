@@ -1,8 +1,8 @@
 // Linked into every program of the sanitizer build (the top-level
 // CMakeLists.txt). These machines map no shared zero page, so each first
 // touch of a 4 KiB page is a fault of its own, and a test case touches
-// megabytes it never uses: the 68000's 16 MiB, cleared and read back, and,
-// at exit, the runtime's zeroed tables, which the leak check reads through.
+// megabytes it never uses: at exit, the leak check reads through the
+// 68000's 16 MiB and the runtime's zeroed tables.
 // On 2 MiB pages that is one fault for each 2 MiB. What runs and what the
 // sanitizers check are the same.
 #include <sys/mman.h>
