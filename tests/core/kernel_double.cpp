@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "translated/fixture/fixture_translation.h"
 #include "tests/machine_memory.h"
+#include "translated/fixture/fixture_translation.h"
 
 kernel_double kd;
 

@@ -12,8 +12,8 @@
 
 #include "disc/disc.h"
 #include "tests/host_files.h"
-#include "tools/mkdisc/mkdisc.h"
 #include "tests/machine_memory.h"
+#include "tools/mkdisc/mkdisc.h"
 
 namespace {
 

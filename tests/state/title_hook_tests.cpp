@@ -16,8 +16,8 @@
 #include "state/title_hook.h"
 #include "tests/core/param_name.h"
 #include "tests/log_capture.h"
-#include "translated/fixture/fixture_translation.h"
 #include "tests/machine_memory.h"
+#include "translated/fixture/fixture_translation.h"
 
 namespace {
 std::vector<u32> smooth_calls;

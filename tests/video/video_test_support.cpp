@@ -6,8 +6,8 @@
 #include "core/core.h"
 #include "host/input.h"
 #include "os9/os9.h"
-#include "video/video.h"
 #include "tests/machine_memory.h"
+#include "video/video.h"
 
 void video_test_machine() {
     test_machine_memory();
