@@ -18,19 +18,47 @@ enum platform_icon {
 // closes it; the Linux build shows nothing and returns at once.
 void platform_message_box(const char* text, const char* title, platform_icon icon);
 
-// ---- disc search: folder listing, file replacement, the open-file dialog ----
+// ---- host files: listing, replacement, removal, kind; the open-file dialog ----
+// Every host file the runtime names goes through these calls or through
+// fopen, which read a narrow path the same way: on Windows in the ANSI code
+// page (UTF-8 where the program's manifest asks for it), on Linux as bytes.
+// (The C++ library's filesystem paths read the same bytes as Latin-1 on
+// Windows, and so name another file.)
+//
+// Whether the host's own file names ignore case, as Windows' do: "NVR_x"
+// and "nvr_x" are then one file.
+#ifdef _WIN32
+constexpr bool PLATFORM_NAMES_IGNORE_CASE = true;
+#else
+constexpr bool PLATFORM_NAMES_IGNORE_CASE = false;
+#endif
 struct platform_find;
-// Lists the files of a folder whose names match a pattern: the folder, a
-// separator and a name pattern of '*' and '?' ("data\\*.bin"), matched
-// ignoring case. Gives the first name (without the folder) into name, or
-// null when nothing matches or the folder does not exist. Names that do not
-// fit name are passed over.
+// Lists the entries of a folder (files and folders) whose names match a
+// pattern: the folder, a separator and a name pattern of '*' and '?'
+// ("data\\*.bin"), matched ignoring case. Gives the first name (without the
+// folder) into name, or null when nothing matches or the folder does not
+// exist. Names that do not fit name are passed over. On Windows a pattern
+// can also match a file's short 8.3 name: callers check the names they get.
 platform_find* platform_find_first(const char* pattern, char* name, size_t size);
 // The next name: 1, or 0 when the listing is done.
 int platform_find_next(platform_find* find, char* name, size_t size);
 void platform_find_close(platform_find* find);
 // Moves the file from over the file to, replacing it. 0, or -1 (nothing moved).
 int platform_replace_file(const char* from, const char* to);
+// Removes a file (not a folder). 0, or -1 (nothing removed: no such file,
+// or it cannot be removed).
+int platform_remove_file(const char* path);
+enum platform_file_kind {
+    PLATFORM_FILE_NONE,     // nothing there, or it cannot be asked about
+    PLATFORM_FILE_REGULAR,  // a file of bytes
+    PLATFORM_FILE_OTHER,    // a folder, a device or anything else
+};
+// What path names, following links; for a regular file its length in bytes
+// into *size (0 for anything else; size may be null).
+platform_file_kind platform_file_kind_of(const char* path, u64* size);
+// 1 when both paths name one existing file or folder (on a host that
+// ignores case, also when they differ only in capitals), else 0.
+int platform_same_file(const char* a, const char* b);
 // The open-file dialog with no owner window: the title, the filter pairs as
 // one text of NUL-ended parts with an empty part last, the first filter
 // selected. 0 with the picked path in path (size bytes, empty at the start),

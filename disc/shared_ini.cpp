@@ -125,5 +125,5 @@ void shared_ini_write_disc(const char* disc_path) {
     ok = ok && fprintf(f, "disc=%s\n", stored) >= 0;
     ok = fclose(f) == 0 && ok;
     // The old file is replaced only by a new one written whole.
-    if (!ok || platform_replace_file(temp, path) != 0) remove(temp);
+    if (!ok || platform_replace_file(temp, path) != 0) platform_remove_file(temp);
 }

@@ -38,7 +38,7 @@ void setup_program_folders() {
     FILE* f = fopen(test_path, "wb");
     if (f) {
         fclose(f);
-        remove(test_path);
+        platform_remove_file(test_path);
         return;
     }
     if (!headless) {

@@ -67,7 +67,7 @@ void settings_save() {
     if (!f) return;
     int written = fprintf(f, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=%d\nsmooth=%d\n", aspect_mode, filter_mode,
                           is_fullscreen, run_ahead_frames, smooth_enabled());
-    if (fclose(f) != 0 || written < 0 || platform_replace_file(temp, path) != 0) remove(temp);
+    if (fclose(f) != 0 || written < 0 || platform_replace_file(temp, path) != 0) platform_remove_file(temp);
 }
 
 void settings_changed() {

@@ -1,9 +1,9 @@
 // The I$ calls: open, create, duplicate, delete, seek, read, write, status
 // and close of paths to CD files, NVR files, the console and the devices.
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "os9/os9_drivers.h"
@@ -50,10 +50,7 @@ u32 call_delete(u32 return_pc) {
     int index = nvr_find(rest);
     if (index >= 0) nvr_release(index);
     char host[600];
-    if (!running_ahead && nvr_host_path(rest, host, sizeof host) == 0) {
-        std::error_code ec;
-        std::filesystem::remove(host, ec);
-    }
+    if (!running_ahead && nvr_host_path(rest, host, sizeof host) == 0) platform_remove_file(host);
     return os9_ok(return_pc);
 }
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "os9/os9_internal.h"
@@ -46,28 +46,40 @@ bool reserve(nvr_file& f, u32 size) {
 
 bool valid_index(int index) { return index >= 0 && index < NVR_MAX_FILES; }
 
+// Whether a listed name is an NVR host file's: "nvr_" and at least one
+// more character, the prefix compared as the host compares names (the
+// listing may also give names whose short 8.3 form alone matched).
+bool is_host_file_name(const char* name) {
+    if (strlen(name) <= HOST_PREFIX_LENGTH) return false;
+    if (PLATFORM_NAMES_IGNORE_CASE) {
+        for (size_t i = 0; i < HOST_PREFIX_LENGTH; i++) {
+            char c = name[i];
+            if ((c >= 'A' && c <= 'Z' ? (char)(c + 32) : c) != HOST_PREFIX[i]) return false;
+        }
+        return true;
+    }
+    return memcmp(name, HOST_PREFIX, HOST_PREFIX_LENGTH) == 0;
+}
+
 // The "nvr_*" regular files of the saves folder (names only), sorted by
 // their bytes: the slots they take at boot, and so a save state and its
 // hash, do not depend on the order in which the host lists a folder.
 std::vector<std::string> host_file_names() {
-    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(saves_dir), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string file;
-        try {
-            file = it->path().filename().string();
-        } catch (const std::exception&) {
-            continue;  // a name this build cannot spell
-        }
-        if (file.compare(0, HOST_PREFIX_LENGTH, HOST_PREFIX) != 0 || file.size() == HOST_PREFIX_LENGTH) continue;
+    char pattern[600];
+    if (saves_path(pattern, sizeof pattern, "nvr_*") != 0) return names;
+    char name[300];
+    platform_find* find = platform_find_first(pattern, name, sizeof name);
+    for (bool more = find != nullptr; more; more = platform_find_next(find, name, sizeof name) != 0) {
+        if (!is_host_file_name(name)) continue;
         // A folder of that name is no NVR file (opening it for reading
         // succeeds on some hosts and reads nothing).
-        std::error_code kind;
-        if (!it->is_regular_file(kind)) continue;
-        names.push_back(std::move(file));
+        char path[600];
+        if (saves_path(path, sizeof path, name) != 0) continue;
+        if (platform_file_kind_of(path, nullptr) != PLATFORM_FILE_REGULAR) continue;
+        names.emplace_back(name);
     }
+    platform_find_close(find);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -81,10 +93,9 @@ bool write_host_file(const nvr_file& f, const char* path) {
     if (!out) return false;
     bool ok = f.size == 0 || fwrite(f.data, 1, f.size, out) == f.size;
     if (fclose(out) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) std::filesystem::remove(temp, ec);
-    return ok && !ec;
+    if (ok && platform_replace_file(temp, path) == 0) return true;
+    platform_remove_file(temp);
+    return false;
 }
 
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {
@@ -163,10 +174,9 @@ void nvr_write_host_file(int index) {
 
 void os9_nvr_replace_host_files() {
     if (running_ahead) return;
-    namespace fs = std::filesystem;
     struct written {
         std::string file;  // the host file's name in the saves folder
-        fs::path path;
+        std::string path;
         bool ok;
     };
     std::vector<written> files;
@@ -175,7 +185,7 @@ void os9_nvr_replace_host_files() {
         if (!f.in_use || nvr_host_path(f.name, path, sizeof path) != 0) continue;
         bool ok = write_host_file(f, path);
         // nvr_host_path puts the saves folder and one separator first.
-        files.push_back({path + strlen(saves_dir) + 1, fs::path(path), ok});
+        files.push_back({path + strlen(saves_dir) + 1, path, ok});
     }
     for (const std::string& file : host_file_names()) {
         char path[600];
@@ -186,14 +196,11 @@ void os9_nvr_replace_host_files() {
             // The same name in other capitals is the file just written on a
             // host that ignores case, and the only copy of the data when
             // that write failed; on other hosts it is a stale file.
-            if (!keep && same_name_ignoring_case(w.file, file)) {
-                std::error_code ec;
-                keep = !w.ok || fs::equivalent(w.path, fs::path(path), ec);
-            }
+            if (!keep && same_name_ignoring_case(w.file, file))
+                keep = !w.ok || platform_same_file(w.path.c_str(), path) != 0;
             if (keep) break;
         }
-        std::error_code ec;
-        if (!keep) fs::remove(path, ec);
+        if (!keep) platform_remove_file(path);
     }
 }
 

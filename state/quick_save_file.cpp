@@ -2,8 +2,6 @@
 // renamed over the old one, and read back with its size checked first.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "base/platform.h"
 #include "core/core.h"
@@ -34,7 +32,7 @@ int quick_save_write_file(i32 slot) {
     // The close flushes what the library still buffers: it can fail too.
     const bool closed = fclose(f) == 0;
     if (written && closed && platform_replace_file(temp, path) == 0) return 0;
-    remove(temp);
+    platform_remove_file(temp);
     return -1;
 }
 
@@ -43,10 +41,8 @@ int quick_save_read_file(i32 slot) {
     if (quick_save_path(slot, "", path, sizeof path) != 0) return 1;
     FILE* f = fopen(path, "rb");
     if (!f) return 1;
-    std::error_code ec;
-    const bool regular = std::filesystem::is_regular_file(path, ec);
-    const std::uintmax_t size = regular ? std::filesystem::file_size(path, ec) : 0;
-    if (!regular || ec) {
+    u64 size = 0;
+    if (platform_file_kind_of(path, &size) != PLATFORM_FILE_REGULAR) {
         fclose(f);
         log_msg(1, "quick-save slot %d: '%s' is not a readable file", slot + 1, path);
         return -1;

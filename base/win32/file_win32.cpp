@@ -1,10 +1,31 @@
 // Files and the process on Windows: 64-bit offsets through _fseeki64 and
-// _ftelli64, and exit codes of 32 bits. Apart from the rest of the seam, so
-// that a program that puts its own message box or clock in place of the
-// platform's still gets these.
+// _ftelli64, exit codes of 32 bits, and the removal, kind and identity of a
+// host file through the A calls, which read a path in the same code page
+// as fopen. Apart from the rest of the seam, so that a program that puts
+// its own message box or clock in place of the platform's still gets these.
+#include <windows.h>
+
 #include <cstdio>
 
 #include "base/platform.h"
+
+namespace {
+
+// What the file system says of the file or folder at path, following
+// links: a handle that may only ask (no read or write access, every kind of
+// sharing), so that a file another program holds open can be asked about.
+bool file_information(const char* path, BY_HANDLE_FILE_INFORMATION* info, DWORD* type) {
+    if (!path) return false;
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // the flag lets a folder open too
+    if (h == INVALID_HANDLE_VALUE) return false;
+    *type = GetFileType(h);
+    const bool ok = GetFileInformationByHandle(h, info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+}  // namespace
 
 int platform_file_seek(FILE* f, u64 offset) { return _fseeki64(f, (__int64)offset, SEEK_SET); }
 
@@ -15,3 +36,27 @@ u64 platform_file_length(FILE* f) {
 }
 
 int platform_exit_code(u32 status) { return (int)status; }
+
+int platform_remove_file(const char* path) { return path && DeleteFileA(path) ? 0 : -1; }
+
+platform_file_kind platform_file_kind_of(const char* path, u64* size) {
+    if (size) *size = 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD type = FILE_TYPE_UNKNOWN;
+    // A device name ("NUL", "CON") opens as a character device; it holds no file.
+    if (!file_information(path, &info, &type)) return PLATFORM_FILE_NONE;
+    if (type != FILE_TYPE_DISK || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return PLATFORM_FILE_OTHER;
+    if (size) *size = ((u64)info.nFileSizeHigh << 32) | info.nFileSizeLow;
+    return PLATFORM_FILE_REGULAR;
+}
+
+int platform_same_file(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    DWORD ta, tb;
+    if (!file_information(a, &ia, &ta) || !file_information(b, &ib, &tb)) return 0;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+                   ia.nFileIndexLow == ib.nFileIndexLow
+               ? 1
+               : 0;
+}

@@ -1,83 +1,194 @@
-// NVR host files with the Windows file calls (run under wine): a rewrite
-// replaces the existing host file, the next boot loads it back, names
-// holding '\' or ':' never reach the host, and the replacement after a
-// save-state load keeps a file whose name differs only in capitals.
+// NVR host files with the Windows file calls (run under wine), in a saves
+// folder of each name of a table that the program's ANSI code page can
+// hold: the boot writes the csd file and loads the host files back, a
+// rewrite replaces the host file and leaves no temporary file, names
+// holding '\' or ':' never reach the host, I$Delete removes the host file,
+// a host file named "NVR_*" is one of them (Windows ignores case), and the
+// replacement after a save-state load keeps a file whose name differs only
+// in capitals and removes the file of no slot.
+//
+// The runtime is given the folder as the code page's bytes, as the program
+// gets it from GetModuleFileNameA; the test itself looks at the folder
+// through the wide calls, so that what it sees does not depend on the code
+// page. Run as
+//   os9_nvr_windows CODE_PAGE
+// it first checks that the code page is CODE_PAGE: 1252 without the
+// programs' manifest (wine's with LANG=C.UTF-8), 65001 with it.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/calls_out.h"
 #include "core/core.h"
 #include "os9/os9.h"
-#include "tests/host_files.h"
 
 namespace {
 
 int failures = 0;
 
-void check(bool ok, const char* what) {
+void check(bool ok, const std::string& folder, const char* what) {
     if (!ok) {
-        fprintf(stderr, "FAILED: %s\n", what);
+        fprintf(stderr, "FAILED in '%s': %s\n", folder.c_str(), what);
         failures++;
     }
 }
 
+std::wstring wide(const char* utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, out.data(), n);
+    return out;
+}
+
+// The folder in the ANSI code page; false when the code page cannot hold it.
+bool narrow(const std::wstring& path, std::string* out) {
+    BOOL lost = FALSE;
+    const UINT page = GetACP();
+    // The two flags are refused for UTF-8, which holds every character anyway.
+    const bool utf8 = page == CP_UTF8;
+    int n = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr,
+                                utf8 ? nullptr : &lost);
+    if (n <= 0 || lost) return false;
+    out->assign(n - 1, '\0');
+    WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, path.c_str(), -1, out->data(), n, nullptr, nullptr);
+    return true;
+}
+
+std::string file_text(const std::wstring& path) {
+    std::string text;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return "(none)";
+    char chunk[512];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    fclose(f);
+    return text;
+}
+
+void write_file(const std::wstring& path, const char* text) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return;
+    fputs(text, f);
+    fclose(f);
+}
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The names in the folder, as UTF-16.
+std::vector<std::wstring> listing(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) names.push_back(data.cFileName);
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+    return names;
+}
+
+void remove_folder(const std::wstring& folder) {
+    for (const std::wstring& name : listing(folder)) DeleteFileW((folder + L"\\" + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 void put(int index, const char* text) {
     nvr_files[index].size = 0;
-    nvr_write_bytes(index, 0, reinterpret_cast<const u8*>(text), (u32)std::string(text).size());
+    nvr_write_bytes(index, 0, reinterpret_cast<const u8*>(text), (u32)strlen(text));
     nvr_write_host_file(index);
 }
 
-}  // namespace
+// I$Delete of the NVR file name, as the game calls it.
+void delete_call(const char* name) {
+    constexpr u32 NAME_ADDRESS = 0x10000;
+    strcpy(reinterpret_cast<char*>(m68k_memory + NAME_ADDRESS), name);
+    m68k.a[0] = NAME_ADDRESS;
+    os9_syscall(0x87, 0x20000);
+}
 
-int main() {
-    m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
-    headless = 1;
-    std::filesystem::path saves = std::filesystem::temp_directory_path() / "gh_nvr_windows";
-    std::filesystem::remove_all(saves);
-    std::filesystem::create_directories(saves);
-    snprintf(saves_dir, sizeof saves_dir, "%s", saves.string().c_str());
+void run_in(const char* folder_utf8) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring parent = std::wstring(temp) + wide(folder_utf8);
+    const std::wstring saves = parent + L"\\saves";
+    std::string saves_narrow;
+    if (!narrow(saves, &saves_narrow)) {
+        printf("'%s': not in code page %u, passed over\n", folder_utf8, GetACP());
+        return;
+    }
+    remove_folder(saves);
+    CreateDirectoryW(parent.c_str(), nullptr);
+    CreateDirectoryW(saves.c_str(), nullptr);
+    snprintf(saves_dir, sizeof saves_dir, "%s", saves_narrow.c_str());
+    const std::string f = folder_utf8;
+    auto in_saves = [&](const wchar_t* name) { return saves + L"\\" + name; };
 
     os9_init();
-    check(host_file_text((saves / "nvr_csd").string()).size() == 144, "the csd host file is written");
+    check(file_text(in_saves(L"nvr_csd")).size() == 144, f, "the csd host file is written");
     int save = nvr_create("Save");
     put(save, "first contents");
     put(save, "second");
-    check(host_file_text((saves / "nvr_save").string()) == "second", "a rewrite replaces the host file");
+    check(file_text(in_saves(L"nvr_save")) == "second", f, "a rewrite replaces the host file");
+    check(!exists(in_saves(L"tmp_nvr.bin")), f, "no temporary file stays behind");
     for (const char* name : {"a\\b", "c:d"}) put(nvr_create(name), "memory only");
 
     os9_init();
     int again = nvr_find("SAVE");
-    check(again >= 0 && nvr_files[again].size == 6, "the next boot loads the file");
-    check(nvr_find("a\\b") < 0 && nvr_find("c:d") < 0, "names with separators never became host files");
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(saves)) {
-        (void)entry;
-        entries++;
-    }
-    check(entries == 2, "only nvr_csd and nvr_save in the saves folder");
+    check(again >= 0 && nvr_files[again].size == 6, f, "the next boot loads the file");
+    check(nvr_find("a\\b") < 0 && nvr_find("c:d") < 0, f, "names with separators never became host files");
+    check(listing(saves).size() == 2, f, "only nvr_csd and nvr_save in the saves folder");
+
+    delete_call("/nvr/save");
+    check(nvr_find("save") < 0, f, "I$Delete removes the NVR file");
+    check(!exists(in_saves(L"nvr_save")), f, "I$Delete removes its host file");
+
+    // "NVR_Level" is the host file of the NVR file "Level" where the host
+    // ignores case.
+    write_file(in_saves(L"NVR_Level"), "level 3");
+    os9_init();
+    int level = nvr_find("level");
+    check(level >= 0 && nvr_files[level].size == 7, f, "a host file named NVR_* is loaded");
 
     // After a full save state has loaded: the host file under other
     // capitals is the slot's own file on this host, so it is rewritten and
     // kept; the file of no slot goes.
-    std::ofstream(saves / "nvr_Scores", std::ios::binary) << "old";
+    write_file(in_saves(L"nvr_Scores"), "old");
     os9_init();
-    std::ofstream(saves / "nvr_gone", std::ios::binary) << "in no slot";
+    write_file(in_saves(L"nvr_gone"), "in no slot");
     int scores = nvr_find("scores");
-    check(scores >= 0, "the capitalised host file is loaded");
+    check(scores >= 0, f, "the capitalised host file is loaded");
     if (scores >= 0) nvr_write_bytes(scores, 0, reinterpret_cast<const u8*>("new"), 3);
     os9_nvr_replace_host_files();
-    check(host_file_text((saves / "nvr_scores").string()) == "new", "the replacement rewrites the capitalised host file");
-    check(!std::filesystem::exists(saves / "nvr_gone"), "the replacement removes a file of no slot");
-    entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(saves)) {
-        (void)entry;
-        entries++;
+    check(file_text(in_saves(L"nvr_scores")) == "new", f, "the replacement rewrites the capitalised host file");
+    check(file_text(in_saves(L"nvr_level")) == "level 3", f, "the replacement keeps the NVR_* file's data");
+    check(!exists(in_saves(L"nvr_gone")), f, "the replacement removes a file of no slot");
+    check(listing(saves).size() == 3, f, "nvr_csd, one level file and one scores file after the replacement");
+    remove_folder(saves);
+    RemoveDirectoryW(parent.c_str());
+    printf("'%s' (code page %u): %s\n", folder_utf8, GetACP(), failures ? "failures" : "ok");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: os9_nvr_windows CODE_PAGE\n");
+        return 2;
     }
-    check(entries == 3, "nvr_csd, nvr_save and one scores file after the replacement");
-    std::filesystem::remove_all(saves);
+    const UINT expected_page = (UINT)atoi(argv[1]);
+    if (GetACP() != expected_page) {
+        fprintf(stderr, "FAILED: the ANSI code page is %u, expected %u\n", GetACP(), expected_page);
+        return 1;
+    }
+    m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
+    headless = 1;
+    for (const char* folder : {"gh_nvr_windows", "gh_nvr_windows Grundholt – CD-i", "gh_nvr_windows Šimon œuvre",
+                               "gh_nvr_windows Дмитрий 游戏"})
+        run_in(folder);
     if (!failures) printf("nvr host files: ok\n");
     return failures ? 1 : 0;
 }
