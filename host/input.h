@@ -34,3 +34,21 @@ void pad_poll();
 // The platform's pad: 0 with the state of the first connected pad, -1 when
 // there is none (the Linux build never has one).
 int platform_pad_read(pad_reading* pad);
+
+// ---- which pad slots are asked ----
+// Asking a slot that holds no pad is slow on Windows (XInput looks for the
+// device each time): a slot that answered "not connected" is asked again
+// only PAD_RETRY_FIELDS polls later, about a second. Slots with a pad are
+// asked on every poll, so a pad plugged in is seen within a second and one
+// unplugged at the next poll.
+constexpr int PAD_SLOTS = 4;
+constexpr u32 PAD_RETRY_FIELDS = 60;
+struct pad_slots {
+    u32 polls;                 // polls so far
+    u32 next_ask[PAD_SLOTS];   // the poll at which the slot is asked again
+};
+// Asks one slot: 0 with its state, anything else when it holds no pad.
+using pad_slot_reader = int (*)(int slot, pad_reading* pad);
+// One poll: asks the slots in order, each one that is due, until one has a
+// pad; 0 with that pad's state, -1 when none has.
+int pad_slots_read(pad_slots* slots, pad_slot_reader read, pad_reading* pad);

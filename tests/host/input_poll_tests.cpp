@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -198,5 +199,102 @@ TEST_P(PadTest, AddsToTheKeyboard) {
 }
 INSTANTIATE_TEST_SUITE_P(Pad, PadTest, ::testing::ValuesIn(pad_cases),
                          [](const auto& info) { return param_name(info.param.what); });
+
+// ---- which pad slots a poll asks ----
+
+// A slot's pad: connected for the polls from <= poll < until.
+struct slot_pad {
+    u32 from, until;
+};
+constexpr slot_pad NO_PAD = {0, 0};
+constexpr u32 ALWAYS = 1u << 30;
+
+struct pad_slots_case {
+    const char* what;
+    slot_pad pads[PAD_SLOTS];
+    u32 calls[PAD_SLOTS];  // over POLLS polls
+    u32 plugged_at;        // the poll a pad is plugged in (0: none)
+    u32 seen_at;           // the first poll after it that reads a pad
+};
+void PrintTo(const pad_slots_case& c, std::ostream* os) { *os << c.what; }
+
+constexpr u32 POLLS = 600;  // ten seconds of fields
+
+// The stand-in for XInputGetState: counts the calls per slot and answers
+// from the case's pads at the current poll.
+const pad_slots_case* slots_case;
+u32 slot_calls[PAD_SLOTS];
+u32 current_poll;
+int read_slot_stand_in(int slot, pad_reading* pad) {
+    slot_calls[slot]++;
+    const slot_pad& p = slots_case->pads[slot];
+    if (current_poll < p.from || current_poll >= p.until) return -1;
+    *pad = {PAD_A, (i16)(slot + 1), 0};  // lx names the slot
+    return 0;
+}
+
+const pad_slots_case pad_slots_cases[] = {
+    // An empty slot is asked at polls 0, 60, ..., 540.
+    {"no pad", {NO_PAD, NO_PAD, NO_PAD, NO_PAD}, {10, 10, 10, 10}, 0, 0},
+    // The first slot with a pad ends the poll: the slots after it are not asked.
+    {"one pad in the first slot", {{0, ALWAYS}, NO_PAD, NO_PAD, NO_PAD}, {600, 0, 0, 0}, 0, 0},
+    {"one pad in the third slot", {NO_PAD, NO_PAD, {0, ALWAYS}, NO_PAD}, {10, 10, 600, 0}, 0, 0},
+    {"four pads", {{0, ALWAYS}, {0, ALWAYS}, {0, ALWAYS}, {0, ALWAYS}}, {600, 0, 0, 0}, 0, 0},
+    // Plugged in at 330: asked next at 360, then on every poll.
+    {"a pad plugged in mid-run", {NO_PAD, {330, ALWAYS}, NO_PAD, NO_PAD}, {10, 6 + 240, 6, 6}, 330, 360},
+    // Plugged in just after its slot was asked: seen within a second.
+    {"a pad plugged in just after its slot was asked", {{61, ALWAYS}, NO_PAD, NO_PAD, NO_PAD},
+     {2 + 480, 2, 2, 2}, 61, 120},
+    // Unplugged at 300: its slot fails there and waits; the others, never
+    // asked while it had a pad, are asked from then on once a second.
+    {"a pad unplugged", {{0, 300}, NO_PAD, NO_PAD, NO_PAD}, {301 + 4, 5, 5, 5}, 0, 0},
+};
+
+class PadSlotsTest : public ::testing::TestWithParam<pad_slots_case> {};
+
+TEST_P(PadSlotsTest, AsksEmptySlotsOnceASecond) {
+    const pad_slots_case& c = GetParam();
+    slots_case = &c;
+    memset(slot_calls, 0, sizeof slot_calls);
+    pad_slots slots = {};
+    u32 seen_at = 0;
+    for (current_poll = 0; current_poll < POLLS; current_poll++) {
+        pad_reading pad = {};
+        const int read = pad_slots_read(&slots, read_slot_stand_in, &pad);
+        // The reading is that of the first slot that has a pad now and was asked.
+        int expected_slot = -1;
+        for (int slot = 0; slot < PAD_SLOTS && expected_slot < 0 && read == 0; slot++)
+            if (pad.lx == slot + 1) expected_slot = slot;
+        if (read == 0) {
+            ASSERT_GE(expected_slot, 0) << "poll " << current_poll;
+            const slot_pad& p = c.pads[expected_slot];
+            EXPECT_TRUE(current_poll >= p.from && current_poll < p.until) << "poll " << current_poll;
+            EXPECT_EQ(pad.buttons, PAD_A);
+            if (c.plugged_at && !seen_at && current_poll >= c.plugged_at) seen_at = current_poll;
+        }
+    }
+    for (int slot = 0; slot < PAD_SLOTS; slot++) EXPECT_EQ(slot_calls[slot], c.calls[slot]) << "slot " << slot;
+    EXPECT_EQ(seen_at, c.seen_at);
+    if (c.plugged_at) {
+        EXPECT_LE(seen_at - c.plugged_at, PAD_RETRY_FIELDS);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Slots, PadSlotsTest, ::testing::ValuesIn(pad_slots_cases),
+                         [](const auto& info) { return param_name(info.param.what); });
+
+// In a long run the poll count wraps; the empty slots are still asked once
+// a second across it.
+TEST(PadSlots, EmptySlotsAreStillAskedWhenThePollCountWraps) {
+    static const pad_slots_case none = {"none", {NO_PAD, NO_PAD, NO_PAD, NO_PAD}, {}, 0, 0};
+    slots_case = &none;
+    memset(slot_calls, 0, sizeof slot_calls);
+    pad_slots slots = {};
+    slots.polls = 0xFFFFFFFFu - 100;
+    for (u32& next : slots.next_ask) next = slots.polls;
+    current_poll = 0;
+    pad_reading pad;
+    for (int i = 0; i < 600; i++) EXPECT_EQ(pad_slots_read(&slots, read_slot_stand_in, &pad), -1);
+    for (int slot = 0; slot < PAD_SLOTS; slot++) EXPECT_EQ(slot_calls[slot], 10u) << "slot " << slot;
+}
 
 }  // namespace
