@@ -28,16 +28,21 @@ i32 wav_exit_registered = 0;
 // largest size a WAV header describes); the file stays open for its header.
 i32 wav_stopped = 0;
 
-// The length of the open file in bytes (0 when it cannot be read), or -1
-// when the stream cannot be flushed first.
-i64 file_length(FILE* f) {
-    if (fflush(f) != 0) return -1;
-    return (i64)platform_file_length(f);
-}
-
 void stop_capture(const char* why) {
     if (!wav_stopped) log_msg(1, "wav capture stopped: %s", why);
     wav_stopped = 1;
+}
+
+// The frames the file holds after the stream's buffer is flushed. A flush
+// that fails (the disk filled within the last buffer) loses only what the
+// buffer held: the file keeps the rest, and its length still tells how
+// much. When the length cannot be read, the frames counted as written.
+i64 frames_held(FILE* f) {
+    if (fflush(f) != 0) stop_capture("a write to the file failed");
+    const u64 length = platform_file_length(f);
+    if (length < 44) return wav_frames;
+    const i64 held = (i64)((length - 44) / 4);
+    return held < wav_frames ? held : wav_frames;
 }
 
 void capture(const i16* frames, int count) {
@@ -121,12 +126,8 @@ void wav_close() {
     if (!wav_file) return;
     // A write the stream buffered may still fail on its way to the file:
     // the header describes no more frames than the file holds.
-    i64 frames = wav_frames;
-    const i64 length = file_length(wav_file);
-    const i64 held = length < 44 ? 0 : (length - 44) / 4;
-    if (frames > held) frames = held;
     u8 header[44];
-    wav_header(frames, header);
+    wav_header(frames_held(wav_file), header);
     if (fseek(wav_file, 0, SEEK_SET) == 0) fwrite(header, 1, sizeof header, wav_file);
     fclose(wav_file);
     wav_file = nullptr;

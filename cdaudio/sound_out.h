@@ -40,8 +40,11 @@ extern i64 wav_frames;  // frames written to it
 // wav_close to run at process exit. (Declared for the options in
 // host/host.h as well.)
 void wav_open(const char* path);
-// Writes the header for wav_frames frames at the start of the file and
-// closes it; nothing when no capture is open.
+// Writes the header at the start of the file and closes it; nothing when
+// no capture is open. The header counts the frames written, or fewer when
+// the file holds fewer: a last flush that fails (a full disk) logs "wav
+// capture stopped: a write to the file failed", unless the capture had
+// already stopped so, and the header counts what reached the file.
 void wav_close();
 // The 44-byte header of a WAV file of frames 44,100 Hz stereo 16-bit frames.
 void wav_header(i64 frames, u8 out[44]);

@@ -2,8 +2,8 @@
 // their done flags, a buffer queued when full, reuse after unpreparing,
 // frames dropped while the device holds every buffer, nothing while
 // running ahead or without a device), and the WAV capture: the header, the
-// file a second --wav closes, a write that fails part way and the largest
-// size a header describes.
+// file a second --wav closes, a write that fails part way, a last flush
+// that fails and the largest size a header describes.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -232,24 +232,38 @@ TEST_F(SoundOutTest, FileThatCannotBeCreatedLeavesNoCapture) {
     EXPECT_EQ(wav_frames, 0);
 }
 
+// While it lives, no file of the process grows beyond bytes: a write that
+// would fails (the signal the limit sends is ignored), as on a full disk.
+struct file_size_limit {
+    rlimit old{};
+    void (*old_handler)(int);
+    explicit file_size_limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        old_handler = signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, old_handler);
+    }
+};
+
 TEST_F(SoundOutTest, FailedWriteStopsTheCaptureAndTheHeaderClaimsOnlyWhatTheFileHolds) {
     const std::string a = path("short.wav");
     wav_open(a.c_str());
     setvbuf(wav_file, nullptr, _IONBF, 0);  // each write reaches the file at once
-    // The file may not grow beyond 44 + 4,002 bytes: half a frame over 1,000.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 44 + 4002;
-    auto old_handler = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    write(0, 900);
-    write(900, 900);
-    write(1800, 10);
-    const i64 counted = wav_frames;
-    wav_close();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, old_handler);
+    i64 counted;
+    {
+        // The file may not grow beyond 44 + 4,002 bytes: half a frame over 1,000.
+        file_size_limit limit(44 + 4002);
+        write(0, 900);
+        write(900, 900);
+        write(1800, 10);
+        counted = wav_frames;
+        wav_close();
+    }
     EXPECT_LE(counted, 1000);
     EXPECT_EQ(log_count("wav capture stopped: a write to the file failed"), 1);
     const std::vector<u8> bytes = host_file_read(a);
@@ -259,6 +273,26 @@ TEST_F(SoundOutTest, FailedWriteStopsTheCaptureAndTheHeaderClaimsOnlyWhatTheFile
     EXPECT_LE(44 + (size_t)data, bytes.size());
     EXPECT_EQ(chunk_word(bytes, 4), 36 + data);
     EXPECT_EQ((i64)data, 4 * counted);
+}
+
+TEST_F(SoundOutTest, LastFlushThatFailsLeavesAHeaderOfWhatTheFileHolds) {
+    const std::string a = path("full.wav");
+    wav_open(a.c_str());
+    static char buffer[1 << 16];
+    setvbuf(wav_file, buffer, _IOFBF, sizeof buffer);  // the frames wait for the flush at the close
+    write(0, 1000);
+    EXPECT_EQ(wav_frames, 1000);
+    {
+        // The disk fills within them: 44 + 2,002 bytes fit, half a frame over 500.
+        file_size_limit limit(44 + 2002);
+        wav_close();
+    }
+    EXPECT_EQ(log_count("wav capture stopped: a write to the file failed"), 1);
+    const std::vector<u8> bytes = host_file_read(a);
+    ASSERT_EQ(bytes.size(), 44u + 2002);
+    EXPECT_EQ(chunk_word(bytes, 40), 2000u);
+    EXPECT_EQ(chunk_word(bytes, 4), 36u + 2000);
+    EXPECT_EQ(chunk_word(bytes, 44 + 4 * 499), 499u | (u32)(u16)-499 << 16);  // the last whole frame
 }
 
 TEST_F(SoundOutTest, CaptureStopsAtTheLargestSizeAHeaderDescribes) {
