@@ -25,6 +25,9 @@ struct wave_out_device {
     // Queues the buffer on the device; a buffer the device refuses counts
     // as done again.
     void (*write)(int buffer);
+    // The frames the device has played since it was opened, modulo 2^32;
+    // -1 when it cannot tell.
+    i64 (*played)();
 };
 extern const wave_out_device wave_out_platform;  // the platform's device
 

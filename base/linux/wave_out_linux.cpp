@@ -9,7 +9,8 @@ void attach(int, void*, u32) {}
 int is_done(int) { return 1; }
 int is_prepared(int) { return 0; }
 void no_op(int) {}
+i64 played() { return -1; }
 
 }  // namespace
 
-const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared, no_op, no_op, no_op};
+const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared, no_op, no_op, no_op, played};

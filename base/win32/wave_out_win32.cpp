@@ -4,6 +4,7 @@
 // at, except that a buffer the device refuses to queue gets the done flag
 // back: the device would never set it, and the ring would wait for it for
 // the rest of the run. Its sound is lost; the next buffers still play.
+// How far the device has played comes from waveOutGetPosition.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -51,6 +52,24 @@ void write(int i) {
         wave_headers[i].dwFlags |= WHDR_DONE;
 }
 
+// Devices that count the position in bytes rather than samples: the
+// frames are carried on from the bytes played since the last call, so that
+// they wrap at 2^32 frames as samples do, not at 2^30.
+u32 position_bytes = 0;
+u32 position_frames = 0;
+
+i64 played() {
+    MMTIME t = {};
+    t.wType = TIME_SAMPLES;
+    if (!wave_out || waveOutGetPosition(wave_out, &t, sizeof t) != MMSYSERR_NOERROR) return -1;
+    if (t.wType == TIME_SAMPLES) return t.u.sample;
+    if (t.wType != TIME_BYTES) return -1;
+    position_frames += (t.u.cb - position_bytes) / 4;
+    position_bytes = t.u.cb;
+    return position_frames;
+}
+
 }  // namespace
 
-const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared, unprepare, prepare, write};
+const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared,
+                                           unprepare, prepare, write, played};

@@ -1,13 +1,15 @@
-// The sound output: the wave-out ring on a fake device (free buffers by
-// their done flags, a buffer queued when full, reuse after unpreparing,
-// frames dropped while the device holds every buffer, nothing while
-// running ahead or without a device), and the WAV capture: the header, the
-// file a second --wav closes, a write that fails part way, a last flush
-// that fails and the largest size a header describes.
+// The sound output: the wave-out ring on a fake device (priming before the
+// device starts and after it ran dry, frames as made at the device's pace,
+// free buffers by their done flags and reuse after unpreparing, sound
+// beyond the most queued dropped, the rate steered after a slow device,
+// nothing while running ahead or without a device), and the WAV capture:
+// the header, the file a second --wav closes, a write that fails part way,
+// a last flush that fails and the largest size a header describes.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -21,7 +23,8 @@
 
 namespace {
 
-// The fake device: its headers' flags and what was called, in order.
+// The fake device: its headers' flags, what was called, in order, and the
+// position the test makes it play to.
 struct fake_device {
     int open_result = 0;
     int opened_rate = 0;
@@ -29,6 +32,9 @@ struct fake_device {
     void* blocks[WAVE_BUFFER_COUNT] = {};
     std::vector<std::string> calls;
     std::vector<std::vector<i16>> played;  // the blocks as written
+    std::vector<int> order;                // the buffers as written
+    size_t returned = 0;                   // of them, played out
+    i64 position = -1;                     // frames played; -1: it cannot tell
 } fake;
 
 constexpr u32 DONE = 1, PREPARED = 2;
@@ -58,8 +64,28 @@ const wave_out_device fake_wave_out = {
         fake.calls.push_back("write " + std::to_string(i));
         const i16* b = static_cast<const i16*>(fake.blocks[i]);
         fake.played.emplace_back(b, b + WAVE_BUFFER_FRAMES * 2);
+        fake.order.push_back(i);
     },
+    []() { return fake.position; },
 };
+
+// The device plays frames more of what it was given (no further than
+// that); the buffers it plays out get their done flag back.
+void play(i64 frames) {
+    const i64 handed = (i64)fake.order.size() * WAVE_BUFFER_FRAMES;
+    fake.position = std::min(std::max(fake.position, (i64)0) + frames, handed);
+    while (fake.returned < fake.order.size() && (i64)(fake.returned + 1) * WAVE_BUFFER_FRAMES <= fake.position)
+        fake.flags[fake.order[fake.returned++]] |= DONE;
+}
+
+// What the device was given, one frame after another.
+std::vector<i16> handed_stream() {
+    std::vector<i16> all;
+    for (const std::vector<i16>& b : fake.played) all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+constexpr int FIELD = 735;
 
 std::vector<i16> frames_from(int first, int count) {
     std::vector<i16> v;
@@ -119,46 +145,140 @@ TEST_F(SoundOutTest, HeadlessOpensNothingAndAFailedOpenSaysSo) {
     EXPECT_EQ(fake.calls.size(), 1u);  // the open alone
 }
 
-TEST_F(SoundOutTest, FullBuffersGoOutInOrderAndComeBackForReuse) {
+TEST_F(SoundOutTest, TheDeviceStartsOncePrimedWithTheTarget) {
     audio_out_open(44100);
+    EXPECT_EQ(wave_priming, 1);
     fake.calls.clear();
-    write(0, 1469);
-    EXPECT_TRUE(fake.calls.empty());  // nothing until a buffer is full
-    write(1469, 736);
-    ASSERT_EQ(fake.calls, (std::vector<std::string>{"prepare 0", "write 0"}));
+    write(0, 734);
+    for (int field = 1; field < 4; field++) write(734 + (field - 1) * FIELD, FIELD);
+    // 2,939 frames, a frame short of the target: full buffers wait.
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_EQ(wave_held, 1);
+    EXPECT_EQ(wave_fill, 1469);
+    write(2939, FIELD);  // the target and half a field passed: both go out
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"prepare 0", "write 0", "prepare 1", "write 1"}));
     EXPECT_EQ(fake.played[0], frames_from(0, 1470));
-    EXPECT_EQ(wave_current, 1);
-    EXPECT_EQ(wave_fill, 735);
-    // The device returns buffer 0; the other 11 fill and go out.
-    fake.flags[0] |= DONE;
-    write(2205, 1470 * 11 - 735);
-    EXPECT_EQ(wave_current, 0);
-    EXPECT_EQ(fake.played.size(), 12u);
-    EXPECT_EQ(fake.played[11], frames_from(1470 * 11, 1470));
-    fake.calls.clear();
-    write(1470 * 12, 1470);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"unprepare 0", "prepare 0", "write 0"}));
-    EXPECT_EQ(fake.played[12], frames_from(1470 * 12, 1470));
+    EXPECT_EQ(fake.played[1], frames_from(1470, 1470));
+    EXPECT_EQ(wave_priming, 0);
+    EXPECT_EQ(wave_held, 0);
+    EXPECT_EQ(wave_queued, 2);
+    EXPECT_EQ(wave_current, 2);
+    EXPECT_EQ(wave_fill, 734);
 }
 
-TEST_F(SoundOutTest, FramesThatFindNoFreeBufferAreDropped) {
+TEST_F(SoundOutTest, AtTheDevicesPaceFramesGoOutAsMadeAndBuffersComeBackForReuse) {
     audio_out_open(44100);
-    write(0, 1470 * 12);  // the device holds all twelve
-    EXPECT_EQ(fake.played.size(), 12u);
+    fake.position = 0;
+    for (int field = 0; field < 5; field++) write(field * FIELD, FIELD);
+    ASSERT_EQ(fake.played.size(), 2u);
+    // The device plays a field's sound for each field: the queue stays at
+    // the target, and the rate at 1.
+    for (int field = 5; field < 40; field++) {
+        play(FIELD);
+        fake.calls.clear();
+        write(field * FIELD, FIELD);
+        EXPECT_EQ(sound_out_rate, 1.0) << field;
+        if (fake.played.size() == 13) {
+            EXPECT_EQ(fake.calls, (std::vector<std::string>{"unprepare 0", "prepare 0", "write 0"}));
+            break;
+        }
+    }
+    ASSERT_EQ(fake.played.size(), 13u);
+    for (size_t b = 0; b < fake.played.size(); b++) EXPECT_EQ(fake.played[b], frames_from((int)b * 1470, 1470)) << b;
+    EXPECT_EQ(fake.order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}));
+    EXPECT_EQ(sound_out_dropped, 0);
+    EXPECT_EQ(sound_out_dry_spells, 0);
+}
+
+TEST_F(SoundOutTest, ADeviceThatRanDryIsPrimedAgainWithNoFrameLost) {
+    audio_out_open(44100);
+    fake.position = 0;
+    int made = 0;
+    for (; made < 6 * FIELD; made += FIELD) write(made, FIELD);
+    ASSERT_EQ(fake.played.size(), 3u);
+    play(1 << 20);  // everything it was given
     fake.calls.clear();
-    write(0, 735);
+    write(made, FIELD);
+    made += FIELD;
+    EXPECT_EQ(sound_out_dry_spells, 1);
+    EXPECT_EQ(wave_priming, 1);
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_EQ(wave_fill, 0);
-    // A buffer that comes back takes the next frames; one partly filled
-    // keeps them, and frames beyond it are dropped again.
-    fake.flags[0] |= DONE;
-    write(50000, 1000);
-    EXPECT_EQ(wave_fill, 1000);
-    write(51000, 1000);  // 470 complete buffer 0, the rest find buffer 1 held
-    EXPECT_EQ(fake.played.size(), 13u);
-    EXPECT_EQ(fake.played[12], frames_from(50000, 1470));
-    EXPECT_EQ(wave_current, 1);
-    EXPECT_EQ(wave_fill, 0);
+    // Four more fields reach the target and half a field.
+    for (int field = 0; field < 3; field++, made += FIELD) write(made, FIELD);
+    EXPECT_EQ(wave_priming, 1);
+    write(made, FIELD);
+    made += FIELD;
+    EXPECT_EQ(wave_priming, 0);
+    EXPECT_EQ(sound_out_dry_spells, 1);
+    ASSERT_EQ(fake.played.size(), 5u);
+    EXPECT_EQ(handed_stream(), frames_from(0, 5 * 1470));
+}
+
+TEST_F(SoundOutTest, SoundBeyondTheMostQueuedIsDroppedOldestFirst) {
+    audio_out_open(44100);
+    fake.position = 0;  // the device holds what it is given
+    for (int field = 0; field < 5; field++) write(field * FIELD, FIELD);
+    ASSERT_EQ(fake.played.size(), 2u);
+    // 3,675 frames queued; of 5,000 more the most keeps the newest 735: the
+    // target, a field and a field's room.
+    write(100000, 5000);
+    EXPECT_EQ(sound_out_dropped, 5000 - 735);
+    ASSERT_EQ(fake.played.size(), 3u);
+    std::vector<i16> expected = frames_from(1470 * 2, 735);
+    const std::vector<i16> newest = frames_from(100000 + 5000 - 735, 735);
+    expected.insert(expected.end(), newest.begin(), newest.end());
+    EXPECT_EQ(fake.played[2], expected);
+    // At the most, the next field's sound is dropped whole; once the device
+    // has played a buffer, a buffer's worth of the next call goes in.
+    auto queued = [] { return (i64)fake.order.size() * 1470 - fake.position + wave_fill; };
+    EXPECT_EQ(queued(), 4410);
+    const i64 before = sound_out_dropped;
+    write(0, FIELD);
+    EXPECT_EQ(queued(), 4410);
+    EXPECT_GE(sound_out_dropped - before, FIELD - 4);  // what the rate made of it
+    play(1470);
+    write(200000, 2000);
+    EXPECT_EQ(queued(), 4410);
+    EXPECT_EQ(fake.played.size(), 4u);
+}
+
+TEST_F(SoundOutTest, SteeringFollowsASlowDeviceWithFramesOfTheSoundAsMade) {
+    audio_out_open(44100);
+    fake.position = 0;
+    // Frames of a slow ramp, which each output frame must follow: at a rate
+    // below 1 now and then a frame's worth is passed over, never repeated.
+    int made = 0;
+    auto field = [&]() {
+        std::vector<i16> f;
+        for (int i = made; i < made + FIELD; i++) {
+            f.push_back((i16)(i % 20000));
+            f.push_back((i16)-(i % 20000));
+        }
+        audio_out_write(f.data(), FIELD);
+        made += FIELD;
+    };
+    for (int i = 0; i < 5; i++) field();
+    // The device plays 733 frames a field, 0.27% fewer than made.
+    double lowest = 1;
+    for (int i = 0; i < 1200; i++) {
+        play(733);
+        field();
+        lowest = std::min(lowest, sound_out_rate);
+    }
+    EXPECT_LT(sound_out_rate, 1 - 0.002);
+    EXPECT_GE(lowest, 1 - SOUND_OUT_MAX_ADJUST);
+    EXPECT_EQ(sound_out_dropped, 0);
+    EXPECT_EQ(sound_out_dry_spells, 0);
+    const std::vector<i16> out = handed_stream();
+    int passed_over = 0;
+    for (size_t k = 2; k < out.size(); k += 2) {
+        const int step = out[k] - out[k - 2];
+        if (step < 0) continue;  // the ramp starts again
+        EXPECT_TRUE(step == 1 || step == 2) << "frame " << k / 2 << " steps " << step;
+        EXPECT_LE(std::abs(out[k + 1] + out[k]), 1);  // both channels alike, each rounded
+        passed_over += step == 2;
+    }
+    EXPECT_GT(passed_over, 0);
 }
 
 TEST_F(SoundOutTest, NothingGoesOutWhileRunningAheadOrForNoFrames) {

@@ -1,19 +1,27 @@
 // Checks what reached a wave-out device against the program's --wav
-// capture of the same run:
-//   wave_out_check <sink.raw> <capture.wav>
+// capture of the same run and its log:
+//   wave_out_check <sink.raw> <capture.wav> <log>
 // The sink is the raw stereo 16-bit stream an ALSA file sink wrote while
-// wine played the program's buffers. The program hands the device the
-// capture's frames in buffers of WAVE_BUFFER_FRAMES, one after the other
-// (the run must not drop any: real-time pace, no run-ahead); the frames
-// after the last full buffer were never handed. Between two buffers the
-// device plays silence whenever it runs dry, so the sink must be those
-// buffers in order, byte for byte, with only zero frames between them.
-// The buffers still queued when the program exited (at most the whole
-// ring) may be missing at the end, and the first of them may have reached
-// the sink in part. At least one buffer with sound must be there, or the
-// check would prove nothing. Answers 0 when all of this holds.
+// wine played the program's buffers; the log holds the program's level-2
+// lines (--trace). The program hands the device each field's frames at
+// the rate its steering chose, less the frames it dropped, and the log has
+// a line for each such call: "sound out: N frames, step S, D dropped".
+// Replayed through the same resampler, the capture's frames, N at a time
+// and every one of them once, give the frames the device was handed, in
+// buffers of WAVE_BUFFER_FRAMES one after the other; the frames after the
+// last full buffer were never handed. Between two buffers the device plays
+// silence whenever it runs dry, so the sink must be those buffers in
+// order, byte for byte, with only zero frames between them. The buffers
+// still queued when the program exited (at most the whole ring) may be
+// missing at the end, and the first of them may have reached the sink in
+// part. At least one buffer with sound must be there, or the check would
+// prove nothing. Answers 0 when all of this holds, and says how far the
+// steering moved the rate from 1 and how many frames it dropped.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/bytes.h"
@@ -44,11 +52,32 @@ size_t next_sound(const std::vector<frame>& f, size_t from) {
     return from;
 }
 
+struct sound_out_call {
+    int count;
+    long long step, dropped;
+};
+
+// The calls the log's lines name, in order.
+std::vector<sound_out_call> calls_of(const std::string& log) {
+    std::vector<sound_out_call> calls;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        sound_out_call c;
+        if (sscanf(line.c_str(), "sound out: %d frames, step %lld, %lld dropped", &c.count, &c.step, &c.dropped) == 3)
+            calls.push_back(c);
+        at = end + 1;
+    }
+    return calls;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <sink.raw> <capture.wav>\n", argv[0]);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s <sink.raw> <capture.wav> <log>\n", argv[0]);
         return 2;
     }
     bool read;
@@ -62,6 +91,11 @@ int main(int argc, char** argv) {
         printf("cannot read the capture %s\n", argv[2]);
         return 1;
     }
+    const std::string log = host_file_text(argv[3], &read);
+    if (!read) {
+        printf("cannot read the log %s\n", argv[3]);
+        return 1;
+    }
     if (wav.size() < 44) {
         printf("the capture has %zu bytes, less than a WAV header\n", wav.size());
         return 1;
@@ -70,10 +104,51 @@ int main(int argc, char** argv) {
         printf("the capture's header does not describe its %zu bytes of 44,100 Hz stereo frames\n", wav.size() - 44);
         return 1;
     }
-    const std::vector<frame> sent = frames_of(wav.data() + 44, wav.size() - 44);
+    const std::vector<frame> captured = frames_of(wav.data() + 44, wav.size() - 44);
     const std::vector<frame> sink = frames_of(sink_bytes.data(), sink_bytes.size());
+
+    // The replay: every captured frame goes through one call, in order.
+    const std::vector<sound_out_call> calls = calls_of(log);
+    std::vector<frame> sent;
+    size_t taken = 0;
+    long long dropped = 0;
+    int steered = 0;
+    double adjust = 0;
+    sound_resampler resampler{};
+    std::vector<i16> in, out;
+    for (const sound_out_call& c : calls) {
+        if (c.count <= 0 || c.step <= 0 || c.dropped < 0 || (size_t)c.count > captured.size() - taken) {
+            printf("the log's call of %d frames at step %lld is not the capture's next frames (%zu of %zu taken)\n",
+                   c.count, c.step, taken, captured.size());
+            return 1;
+        }
+        in.resize(2 * (size_t)c.count);
+        memcpy(in.data(), &captured[taken], 4 * (size_t)c.count);
+        taken += c.count;
+        sound_resample_start(&resampler, c.step);
+        out.resize(2 * (size_t)sound_resample_count(&resampler, c.count, c.step));
+        const int made = sound_resample(&resampler, in.data(), c.count, c.step, out.data());
+        if (c.dropped > made) {
+            printf("the log drops %lld frames of a call that made %d\n", c.dropped, made);
+            return 1;
+        }
+        for (int k = (int)c.dropped; k < made; k++) {
+            u8 bytes[4];
+            memcpy(bytes, &out[2 * (size_t)k], 4);
+            sent.push_back(bytes_get_le32(bytes));
+        }
+        dropped += c.dropped;
+        if (c.step != SOUND_RESAMPLE_STEP_ONE) steered++;
+        adjust = std::max(adjust, std::fabs((double)SOUND_RESAMPLE_STEP_ONE / (double)c.step - 1));
+    }
+    if (taken != captured.size()) {
+        printf("the log's %zu calls take %zu frames, the capture holds %zu\n", calls.size(), taken, captured.size());
+        return 1;
+    }
     const size_t buffers = sent.size() / WAVE_BUFFER_FRAMES;
-    printf("capture: %zu frames, %zu full buffers; sink: %zu frames\n", sent.size(), buffers, sink.size());
+    printf("capture: %zu frames in %zu calls, %d of them steered (the rate off by at most %.3f%%), %lld frames "
+           "dropped; handed: %zu frames, %zu full buffers; sink: %zu frames\n",
+           captured.size(), calls.size(), steered, 100 * adjust, dropped, sent.size(), buffers, sink.size());
 
     // Each buffer is placed as early as the sink allows. A buffer with
     // sound has one place only: its first sound on the sink's next one.
@@ -115,7 +190,7 @@ int main(int argc, char** argv) {
                 memcmp(&sink[start], b, rest * sizeof(frame)) != 0) {
                 size_t k = 0;
                 while (start + k < sink.size() && k < (size_t)WAVE_BUFFER_FRAMES && sink[start + k] == b[k]) k++;
-                printf("buffer %zu (capture frames %zu-%zu) is not in the sink after its frame %zu: at sink frame %zu "
+                printf("buffer %zu (handed frames %zu-%zu) is not in the sink after its frame %zu: at sink frame %zu "
                        "it differs from frame %zu of the buffer (sink %08x, buffer %08x)\n",
                        found, found * WAVE_BUFFER_FRAMES, (found + 1) * WAVE_BUFFER_FRAMES - 1, at, start + k, k,
                        start + k < sink.size() ? sink[start + k] : 0u, k < (size_t)WAVE_BUFFER_FRAMES ? b[k] : 0u);

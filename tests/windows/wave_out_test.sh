@@ -5,13 +5,19 @@
 # PROGRAM (grundholt_hd.exe or grundholt.exe) plays the sound-map test disc
 # DISC twice, windowless (no DISPLAY: the window cannot be made, the run
 # goes on) but not headless, since headless opens no device; at real-time
-# pace, so that the device keeps up and no buffer is dropped; without
-# run-ahead, so that every frame goes out once; with --wav sound.wav and a
-# field limit.
+# pace; without run-ahead, so that every frame goes out once; with --wav
+# sound.wav, --trace (the sound output's line for each field: its frames,
+# the step its rate steering resampled them at, the frames it dropped) and
+# a field limit.
 #  - With a device: HOME is a folder of the test whose .asoundrc makes
 #    ALSA's default device a file sink (the "null" device, with every frame
-#    written to sink.raw). CHECKER (wave_out_check.exe) requires every
-#    buffer of the capture in the sink, in order and byte for byte.
+#    written to sink.raw). It takes sound faster than real time, so the
+#    program finds it run dry again and again, primes it afresh and may
+#    steer the rate. CHECKER (wave_out_check.exe) replays the capture
+#    through the logged steps and drops, every captured frame once and in
+#    order, and requires every buffer of what the device was so handed in
+#    the sink, in order and byte for byte. At the rate of 1 that is the
+#    capture's own frames.
 #  - Without one: the .asoundrc's default device is a card that does not
 #    exist. The program logs "waveOutOpen failed; audio disabled", runs to
 #    the field limit, ends with status 0, and its capture is the same file.
@@ -79,7 +85,7 @@ run() {
   mkdir -p "$dir"
   cp "$program" "$dir/"
   cp "$disc" "$dir/disc.bin"
-  (cd "$dir" && HOME=$2 timeout "$RUN_SECONDS" "$wine" "./$program_name" --runahead 0 --wav sound.wav \
+  (cd "$dir" && HOME=$2 timeout "$RUN_SECONDS" "$wine" "./$program_name" --runahead 0 --wav sound.wav --trace \
     --frames "$FIELDS" disc.bin >stdout.txt 2>stderr.txt)
   status=$?
   err=$(tr -d '\r' < "$dir/stderr.txt")
@@ -102,11 +108,11 @@ if ran_to_limit "with a device"; then
     fail "with a device: nothing reached the file sink"
   else
     cp "$checker" "$work/sink/"
-    (cd "$work/sink" && timeout "$RUN_SECONDS" "$wine" "./$(basename "$checker")" ../sink.raw sound.wav \
+    (cd "$work/sink" && timeout "$RUN_SECONDS" "$wine" "./$(basename "$checker")" ../sink.raw sound.wav stderr.txt \
       >check.txt 2>&1)
     check_status=$?
     tr -d '\r' < "$work/sink/check.txt"
-    [ "$check_status" = 0 ] || fail "with a device: the sink does not hold the captured buffers (status $check_status)"
+    [ "$check_status" = 0 ] || fail "with a device: the sink does not hold the buffers handed to it (status $check_status)"
   fi
 fi
 
