@@ -11,6 +11,14 @@
 // leaving. The clock is written back where the rest of the system can see
 // it: by a handler before it calls out or ends the program, and by the loop
 // when the run ends.
+//
+// A loop that no backward branch closes (JMP (An), JMP to an absolute
+// address, JSR and RTS) would never reach a deadline exit, and with no timed
+// event the fields, the input and the signals would stop. Once the clock has
+// passed the deadline by a whole field's length with no deadline exit, every
+// jump, call and return that is no branch (JMP but the PC-relative ones,
+// JSR, BSR, RTS, RTR) leaves as a backward branch at the deadline does. Code
+// whose loops branch back leaves long before that and never meets the rule.
 #include "core/interp.h"
 
 u32 interp_pc = 0;
@@ -22,6 +30,16 @@ namespace {
 
 interp_handler opcode_table[0x10000];
 bool opcode_table_built = false;
+
+// How far past the deadline the clock runs before a jump, call or return
+// leaves: one field's length.
+constexpr i64 RUNAWAY_LATENESS = 66666;
+
+// The clock from which a jump, call or return leaves: a field's length past
+// the deadline, or the clock's last value when that lies beyond its range.
+INTERP_INLINE i64 runaway_clock(i64 deadline) {
+    return deadline > INT64_MAX - RUNAWAY_LATENESS ? INT64_MAX : deadline + RUNAWAY_LATENESS;
+}
 
 interp_result op_refused(u32 op, u32 pc, i64 clock) {
     m68k.insn_count = clock;
@@ -50,6 +68,7 @@ u32 run_from(u32 p) {
     if (WATCH_WINDOW && in_translated_window(p)) return p;
     i64 clock = m68k.insn_count;
     i64 deadline = m68k.insn_deadline;
+    i64 runaway = runaway_clock(deadline);
     const u8* memory = m68k_memory;
     interp_result limit = straight_line_limit<WATCH_WINDOW>(p);
     u32 result;
@@ -65,17 +84,30 @@ u32 run_from(u32 p) {
 
         // p is the instruction that answered r.
         u32 q = (u32)r;
-        if (r >> 32 == INTERP_BRANCHED >> 32) {
+        const u64 kind = r >> 32;
+        if (kind == INTERP_BRANCHED >> 32) {
             // A taken branch, the most frequent way here.
             if (q <= p && clock >= deadline) {
                 m68k.event_pending = 1;
                 result = q;
                 break;
             }
+        } else if (kind == INTERP_JUMPED >> 32) {
+            // A jump, call or return inside the interpreter, the next most
+            // frequent: the rules of the general case below, in two tests.
+            if (q > M68K_ADDRESS_MASK || clock >= runaway) [[unlikely]] {
+                q &= M68K_ADDRESS_MASK;
+                if (clock >= deadline) {
+                    m68k.event_pending = 1;
+                    result = q;
+                    break;
+                }
+            }
         } else {
             if (r & INTERP_CALLED_OUT) {
                 clock = m68k.insn_count;
                 deadline = m68k.insn_deadline;
+                runaway = runaway_clock(deadline);
                 memory = m68k_memory;
             }
             if (r & INTERP_BRANCHED) {
@@ -95,6 +127,11 @@ u32 run_from(u32 p) {
                     result = q;
                     break;
                 }
+            }
+            if ((r & INTERP_JUMPED) && clock >= runaway) {
+                m68k.event_pending = 1;
+                result = q;
+                break;
             }
             if (r & INTERP_LEAVE) {
                 result = q;

@@ -96,6 +96,24 @@ jmp_an_backward:
         lea     jmp_an_target(%pc),%a0
         jmp     (%a0)
 
+| Loops that no branch closes: a JMP (An) to itself, a JMP abs.L to itself,
+| and a JSR forward whose callee drops its return address and returns to
+| the loop head that the loop pushed (PEA, JSR, ADDQ, RTS).
+jmp_an_loop:
+        lea     jmp_an_loop_head(%pc),%a0
+jmp_an_loop_head:
+        jmp     (%a0)
+
+jmp_abs_loop:
+        jmp     (jmp_abs_loop).l
+
+jsr_rts_loop:
+        pea     jsr_rts_loop(%pc)
+        jsr     jsr_rts_callee(%pc)
+jsr_rts_callee:
+        addq.l  #4,%sp
+        rts
+
 | ---- leaving towards the translated window ----
 
 | Calls table_leaf (ADDQ.L #1,D4; RTS: 2 instructions) and goes on.

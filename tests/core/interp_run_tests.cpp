@@ -159,6 +159,35 @@ TEST_F(InterpDeadline, NoExitWithoutATakenBackwardBranch) {
     }
 }
 
+// Loops that no branch closes: once the clock has passed the deadline by a
+// field's length (66,666) without a deadline exit, the next jump, call or
+// return leaves as a backward branch does, and not one instruction earlier.
+// The clock starts at 100,000 with the deadline at 33,339: the rule holds
+// from 100,005 on.
+TEST_F(InterpDeadline, JumpsCallsAndReturnsLeaveAFieldPastTheDeadline) {
+    struct {
+        const char* label;
+        const char* leaves_at;
+        i64 clock;
+        u32 stack_used;
+    } cases[] = {
+        {"jmp_an_loop", "jmp_an_loop_head", 100005, 0},  // LEA, then JMP (A0) from 100,002 on
+        {"jmp_abs_loop", "jmp_abs_loop", 100005, 0},
+        // PEA, JSR, ADDQ, RTS from 100,001; the second round's JSR at 100,006
+        // leaves with its return address pushed on the loop head.
+        {"jsr_rts_loop", "jsr_rts_callee", 100006, 8},
+    };
+    for (const auto& t : cases) {
+        reset_machine();
+        m68k.insn_count = 100000;
+        m68k.insn_deadline = 100005 - 66666;
+        EXPECT_EQ(interp_run(program(t.label)), program(t.leaves_at)) << t.label;
+        EXPECT_EQ(m68k.event_pending, 1) << t.label;
+        EXPECT_EQ(m68k.insn_count, t.clock) << t.label;
+        EXPECT_EQ(m68k.a[7], TEST_STACK_TOP - t.stack_used) << t.label;
+    }
+}
+
 // Straight-line code that runs past the end of memory goes on at its start,
 // and that step counts as a jump back: zeroed memory (ORI.B #0,D0 over and
 // over) still reaches the deadline instead of running round for ever.

@@ -19,7 +19,13 @@ function(program_tests prefix hd standard emulator)
   gh_disc_image(${discs}/exit_status_wide.bin FILES CMDS/cdi_loader=${discs}/exit_status_wide.mod)
   # The application identifier says cdi_loader, but no file has that name.
   gh_disc_image(${discs}/no_loader.bin FILES CMDS/cdi_other=${discs}/exit_status.mod)
-  add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/exit_status_wide.bin ${discs}/no_loader.bin gh_demo_disc)
+  foreach(loop jump_loop jump_loop_alarm)
+    gh_os9_program(${discs}/${loop}.mod cdi_loader ${PROGRAM_TESTS_DIR}/programs/${loop}.s
+      INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
+    gh_disc_image(${discs}/${loop}.bin FILES CMDS/cdi_loader=${discs}/${loop}.mod)
+  endforeach()
+  add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/exit_status_wide.bin ${discs}/no_loader.bin
+    ${discs}/jump_loop.bin ${discs}/jump_loop_alarm.bin gh_demo_disc)
 
   # program_case(<name> [STANDARD] STATUS <n> [AT <folder>] [CWD <folder>]
   #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [ARGS <arg>...]
@@ -91,6 +97,15 @@ function(program_tests prefix hd standard emulator)
     DISC_IMAGE "disc/other[.]bin"
     STDERR "\\nFATAL: program module 'cdi_loader' not found on the disc [(]is this the right game[?][)]\\n  pc="
     RAMDUMP saves/ramdump.bin)
+
+  # ---- a loop that only JMP (A0) closes still lets the fields and the
+  # alarms come: the field limit ends it, and so does an alarm's signal
+  # handler ----
+  program_case(jump_loop_frames STATUS 0 PLACE ${game}/disc/loop.bin=${discs}/jump_loop.bin
+    ARGS --frames 30 disc/loop.bin STDERR "\\n\\[console\\] jump loop: looping\\n(.*\\n)?reached 30 fields, exiting\\n$")
+  program_case(jump_loop_alarm STATUS 9 PLACE ${game}/disc/loop.bin=${discs}/jump_loop_alarm.bin
+    ARGS disc/loop.bin
+    STDERR "\\n\\[console\\] jump loop: looping\\n\\[console\\] jump loop: the alarm's signal came\\nF[$]Exit[(]9[)]\\n$")
 
   # ---- the disc argument alone decides, and the last one counts ----
   program_case(not_found STATUS 1 DISC_IMAGE NONE

@@ -8,7 +8,7 @@ function(runner_tests prefix runner emulator)
   set(img ${CMAKE_CURRENT_BINARY_DIR}/programs)
   file(MAKE_DIRECTORY ${img})
   set(images)
-  foreach(p mix hello entry regs runaway faults)
+  foreach(p mix hello entry regs runaway runaway_jump faults)
     m68k_flat_image(${img}/${p}.bin ${RUNNER_TESTS_DIR}/programs/${p}.s 0x10000)
     list(APPEND images ${img}/${p}.bin)
   endforeach()
@@ -62,6 +62,10 @@ function(runner_tests prefix runner emulator)
   # head after 50,000 rounds (the clock reaches 100,001 at the BRA).
   runner_case(limit STATUS 1 ARGS --limit 100000 --regs ${img}/runaway.bin RAMDUMP STDOUT "^$"
     STDERR "(^|\\n)FATAL: instruction limit 100000 reached at 010002\\n  pc=010002 d=0000c350 00000000 ")
+  # A loop of jumps has no backward branch to stop at: the limit stops it
+  # a field's length (66,666 instructions) past the limit, at its jump.
+  runner_case(limit_jump_loop STATUS 1 ARGS --limit 100000 --regs ${img}/runaway_jump.bin RAMDUMP STDOUT "^$"
+    STDERR "(^|\\n)FATAL: instruction limit 100000 reached at 010004\\n  pc=010004 ")
   runner_case(fault_illegal STATUS 1 ARGS ${img}/faults.bin RAMDUMP
     STDERR "FATAL: CPU exception 4 at 010000 ")
   runner_case(fault_zero_divide STATUS 1 ARGS --pc 0x10010 ${img}/faults.bin RAMDUMP
