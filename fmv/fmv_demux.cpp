@@ -30,6 +30,15 @@ void mark_end(fmv_channel* ch) {
     if (ch->bits) ch->bits->end_length = ch->bits->length;
 }
 
+// Whether a playing channel has taken bytes of its stream since its play
+// started. Its buffer holds them until they are read, and only the video
+// decoder drops read bytes outside a write, once the video has started,
+// which it does only on data. So the answer follows from what a save state
+// holds, and a loaded state answers as the machine that wrote it.
+bool has_taken_data(const fmv_channel* ch, bool video) {
+    return (ch->bits && ch->bits->length > 0) || (video && ch->started);
+}
+
 // The payload of one packet of the wanted stream: stuffing, the STD buffer
 // size field and the time stamps skipped.
 void append_payload(const u8* d, u64 i, u64 end, bit_buffer* bits) {
@@ -126,16 +135,19 @@ void fmv_take_pcl(u32 pcl) {
     m68k_write32(pcl + PCL_CNT, 0);
 }
 
-// Every stop of a CD play that feeds a playing channel marks the end of the
-// bytes held, also when the channel's input had ended before: a second CD
+// Every stop of a CD play ends the input of each playing channel that has
+// taken data, also when the channel's input had ended before: a second CD
 // play for the same MPEG play clears the mark with its first write, and
-// without a new mark the last pictures would never be reached.
+// without a new mark the last pictures would never be reached. A channel
+// that has taken nothing yet was not fed by the play that stopped (music,
+// say, stopped between MV_Play and the SS_Play of the video's file): it
+// waits for its stream.
 void fmv_cd_play_stopped() {
     fmv_channel* channels[2] = {&fmv_video.ch, &fmv_audio.ch};
     const char* kinds[2] = {"video", "audio"};
     for (int i = 0; i < 2; i++) {
         fmv_channel* ch = channels[i];
-        if (!ch->playing) continue;
+        if (!ch->playing || !has_taken_data(ch, i == 0)) continue;
         if (!ch->input_ended && log_level >= 2) log_msg(2, "fmv: CD play stopped, %s input ended", kinds[i]);
         mark_end(ch);
     }

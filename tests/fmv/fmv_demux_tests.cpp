@@ -1,7 +1,8 @@
 // The program-stream parse (both pack forms, stuffing, the STD field, time
 // stamps, wrong stream ids, cut headers and packets, end codes), the chain
 // test on chains and rings of PCLs, the intake of a full PCL and the end
-// of a channel's input when the CD play stops.
+// of a channel's input when the CD play stops, for the channels that have
+// taken data only.
 #include <cstring>
 
 #include "tests/core/param_name.h"
@@ -234,6 +235,67 @@ TEST_F(FmvIntake, CdPlayStopEndsOnlyPlayingChannels) {
     EXPECT_TRUE(log.has("fmv: CD play stopped, audio input ended"));
     EXPECT_EQ(log.count("fmv: CD play stopped, video"), 0u);
 }
+
+// A CD play's stop ends only the channels that have taken data since their
+// play started; the others wait for their stream. Both channels play on
+// chains of their own, the video's from 0x10000, the sound's from 0x10040.
+struct stop_case {
+    const char* what;
+    void (*before)();
+    int video_ended;
+    int audio_ended;
+};
+
+const stop_case stop_cases[] = {
+    {"nothing taken yet", [] {}, 0, 0},
+    {"only the video has data",
+     [] {
+         put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, PAYLOAD));
+         fmv_take_pcl(0x10000);
+     },
+     1, 0},
+    {"a list with none of the channel's stream",
+     [] {
+         put_pcl(0x10000, 0, 0x20000, ps_packet(0xC0, PAYLOAD));
+         fmv_take_pcl(0x10000);
+     },
+     0, 0},
+    {"a started video whose decoder dropped every byte",
+     [] {
+         put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, PAYLOAD));
+         fmv_take_pcl(0x10000);
+         fmv_video.ch.bits->read_pos = 8 * fmv_video.ch.bits->length;
+         bitbuf_discard_read_bytes(fmv_video.ch.bits);
+         fmv_video.ch.started = 1;
+     },
+     1, 0},
+    {"sound started with the video but without data of its own",
+     [] {
+         fmv_video.ch.started = 1;
+         fmv_audio.ch.started = 1;
+     },
+     1, 0},
+};
+
+class FmvCdPlayStop : public fmv_test, public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(FmvCdPlayStop, EndsOnlyChannelsThatHaveTakenData) {
+    const stop_case& c = GetParam();
+    mv_play(0x10000);
+    ma_play(0x10040);
+    c.before();
+    log_level = 2;
+    log_capture log;
+    fmv_cd_play_stopped();
+    EXPECT_EQ(fmv_video.ch.input_ended, c.video_ended);
+    EXPECT_EQ(fmv_audio.ch.input_ended, c.audio_ended);
+    EXPECT_EQ(fmv_video.ch.bits->end_length, c.video_ended ? fmv_video.ch.bits->length : 0u);
+    EXPECT_EQ(log.count("fmv: CD play stopped, video input ended"), (size_t)c.video_ended);
+    EXPECT_EQ(log.count("fmv: CD play stopped, audio input ended"), (size_t)c.audio_ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FmvCdPlayStop, ::testing::ValuesIn(stop_cases),
+                         [](const ::testing::TestParamInfo<stop_case>& info) { return param_name(info.param.what); });
 
 // A second CD play for the same MPEG play: its first write clears the end
 // mark; its stop must set the mark again at the new length.

@@ -5,14 +5,22 @@
 # 176 x 120 at 25 pictures per second, Layer II stereo sound at 44,100 Hz,
 # packs of 2,324 bytes), ffmpeg's own decoding of it, and the disc
 # (fmv_disc: our boot module programs/fmv_play.s and the stream as MPEG
-# real-time sectors). Then:
+# real-time sectors); and a six-second stream of the same kind with its
+# decoding and a second disc (fmv_disc --music). Then:
 #   <prefix>.fmv.play.hd/.standard: the program plays the disc headless
 #     without run-ahead, dumping every 20th field and capturing the sound;
 #     the console shows the first-picture, video-end and audio-end signals
 #     and the info block's size, and fmv_disc_check finds ffmpeg's pictures
 #     in the dumped frames and its sound in the capture;
 #   <prefix>.fmv.statehash_runahead_0_3: the state hash of every field of
-#     the playback is the same with 0 and with 3 fields run ahead.
+#     the playback is the same with 0 and with 3 fields run ahead;
+#   <prefix>.fmv.after_abort.hd/.standard: on the second disc (the
+#     six-second stream of 150 pictures, and MUSIC.RTF) the program,
+#     assembled with ABORT_FIRST, plays music, starts MV_Play and MA_Play,
+#     aborts the music and only then starts the video's SS_Play: every
+#     picture and the sound play, the CD play finishes without an overrun
+#     or an error, and the dumped frames and the capture hold ffmpeg's
+#     pictures and sound.
 # Skipped without ffmpeg.
 set(FMV_DISC_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -31,23 +39,28 @@ function(fmv_disc_tests prefix hd standard emulator)
   file(MAKE_DIRECTORY ${discs})
   gh_os9_program(${discs}/fmv_play.mod cdi_loader ${FMV_DISC_TESTS_DIR}/programs/fmv_play.s
     INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
-  add_custom_target(${prefix}_fmv_module ALL DEPENDS ${discs}/fmv_play.mod)
+  gh_os9_program(${discs}/fmv_after_abort.mod cdi_loader ${FMV_DISC_TESTS_DIR}/programs/fmv_play.s
+    INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo DEFSYM ABORT_FIRST=1)
+  add_custom_target(${prefix}_fmv_module ALL DEPENDS ${discs}/fmv_play.mod ${discs}/fmv_after_abort.mod)
 
   set(made ${CMAKE_CURRENT_BINARY_DIR}/fmv_work/${prefix}.made)
   add_test(NAME ${prefix}.fmv.make_disc COMMAND ${CMAKE_COMMAND}
     -DSTEP=make -DFFMPEG=${GH_FFMPEG} -DBUILDER=$<TARGET_FILE:fmv_disc> -DMODULE=${discs}/fmv_play.mod
+    -DMODULE_AFTER_ABORT=${discs}/fmv_after_abort.mod
     -DEMULATOR=${emulator} -DMADE=${made} -P ${FMV_DISC_TESTS_DIR}/fmv_disc_check.cmake)
   # The disc's cases wait for it (the run-ahead snapshots among them): it
   # starts first.
   set_tests_properties(${prefix}.fmv.make_disc PROPERTIES TIMEOUT 300 COST 100 FIXTURES_SETUP ${prefix}_fmv_disc)
 
-  foreach(flavour hd standard)
-    set(name ${prefix}.fmv.play.${flavour})
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND}
-      -DSTEP=play -DPROGRAM=${${flavour}} -DCHECKER=$<TARGET_FILE:fmv_disc_check> -DMADE=${made}
-      -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fmv_work/${name}
-      -P ${FMV_DISC_TESTS_DIR}/fmv_disc_check.cmake)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED ${prefix}_fmv_disc)
+  foreach(step play after_abort)
+    foreach(flavour hd standard)
+      set(name ${prefix}.fmv.${step}.${flavour})
+      add_test(NAME ${name} COMMAND ${CMAKE_COMMAND}
+        -DSTEP=${step} -DPROGRAM=${${flavour}} -DCHECKER=$<TARGET_FILE:fmv_disc_check> -DMADE=${made}
+        -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fmv_work/${name}
+        -P ${FMV_DISC_TESTS_DIR}/fmv_disc_check.cmake)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED ${prefix}_fmv_disc)
+    endforeach()
   endforeach()
 
   set(name ${prefix}.fmv.statehash_runahead_0_3)

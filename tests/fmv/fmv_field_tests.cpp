@@ -129,6 +129,36 @@ TEST_F(FmvVideoRun, SecondCdPlayForTheSameVideoEndsItAgain) {
     EXPECT_EQ(fmv_test_calls, std::vector<std::string>{"signal 5 8010"});
 }
 
+// A CD play that stops before the video's own (music, say) has fed neither
+// channel: both wait, and the video's play then runs to its last picture,
+// its sound with it.
+TEST_F(FmvVideoRun, StopOfAnotherCdPlayBeforeTheStreamLeavesBothWaiting) {
+    fmv_getstat(1, 0x138);
+    fmv_note_open_path(0, 2);
+    mv_play(0x10000);
+    ma_play(0x10040, 0, 2);
+    fmv_video.ch.event_mask = 0x8010;
+    fmv_audio.ch.event_mask = 0x8008;
+    fmv_cd_play_stopped();
+    run_fields(3);
+    EXPECT_EQ(fmv_video.ch.playing, 1);
+    EXPECT_EQ(fmv_audio.ch.playing, 1);
+    EXPECT_EQ(fmv_video.ch.started, 0);
+    EXPECT_EQ(fmv_audio.ch.started, 0);
+
+    put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(4, 100)));
+    put_pcl(0x10040, 0, 0x21000, ps_packet(0xC0, fake_audio_frames(2, 0, 10)));
+    fmv_take_pcl(0x10000);
+    fmv_take_pcl(0x10040);
+    fmv_cd_play_stopped();
+    run_fields(20);
+    EXPECT_EQ(fmv_video.pictures, 4u);
+    EXPECT_EQ(fmv_video.ch.playing, 0);
+    EXPECT_EQ(fmv_audio.ch.started, 1);
+    EXPECT_EQ(fmv_audio.ring_write - fmv_audio.ring_read, 2 * 1152);
+    EXPECT_EQ(fmv_test_calls, std::vector<std::string>{"signal 5 8010"});
+}
+
 TEST_F(FmvVideoRun, APauseInTheDataIsNotAnEnd) {
     mv_play(0x10000);
     feed(fmv_video.ch, fake_video_header(16, 16, 50) + fake_pictures(2));

@@ -13,12 +13,20 @@
 | once all three have come, the main loop writes the picture size from the
 | info block ("fmv disc: info <width x 2> <height x 2>") and sleeps until
 | the run's field limit.
+|
+| Assembled with ABORT_FIRST defined, it first plays music: SS_Play on
+| MUSIC.RTF (CD-i ADPCM on channel 0, played straight to the sound) for ten
+| ticks; it then starts MV_Play and MA_Play, aborts the music ("fmv disc:
+| music aborted") and only then starts the video's SS_Play. Once all three
+| events have come, the video's CD play must have finished without an
+| error (check 24).
     .include "demo.inc"
     .include "cd_play.inc"
     .equ F_SRqMem, 0x28
     .equ I_GetStt, 0x8D
     .equ I_SetStt, 0x8E
     .equ SS_PLAY, 0x2D
+    .equ SS_ABORT, 0x31
     .equ SS_DC, 0x56
     .equ DC_CrFCT, 0
     .equ DC_WrFCT, 2
@@ -34,6 +42,7 @@
     .equ MA_PLAY, 0x124
     .equ MA_EVENTS, 0x126
 
+    .equ MUSIC_CHANNEL, 0
     .equ VIDEO_CHANNEL, 1
     .equ AUDIO_CHANNEL, 2
     .equ SIG_FIRST, 0x8802
@@ -53,6 +62,8 @@
     .equ PCLS, -0x7C80              | four PCLs: video 0 and 1, audio 2 and 3
     .equ VCIL, -0x7C00              | 32 PCL addresses
     .equ ACIL, -0x7B80              | 16 PCL addresses
+    .equ MUSICPATH, -0x7B40
+    .equ MUSIC_PCB, -0x7B30         | 26 bytes
     .text
 start:
     clr.l SEEN(a6)
@@ -106,6 +117,9 @@ start:
     os9 I_Open
     ok 10
     move.l d0, CDPATH(a6)
+.ifdef ABORT_FIRST
+    bsr.w play_music
+.endif
 
     move.l #4*SECTOR, d0            | the lists' buffers
     os9 F_SRqMem
@@ -170,6 +184,13 @@ start:
     os9 I_SetStt
     ok 17
     eq #0, VSTATUS(a6), 18          | both plays cleared their status words
+.ifdef ABORT_FIRST
+    move.l MUSICPATH(a6), d0        | a stop that feeds neither channel
+    move.l #SS_ABORT, d1
+    os9 I_SetStt
+    ok 23
+    say aborted_text
+.endif
 
     lea PCB(a6), a0
     clr.w PCB_STATUS(a0)
@@ -199,6 +220,12 @@ wait:
     bra.s wait
 
 done:
+.ifdef ABORT_FIRST
+    moveq #0, d0                    | the video's play finished, no error
+    move.w PCB+PCB_STATUS(a6), d0
+    and.w #0x8100, d0
+    eq #0x100, d0, 24
+.endif
     move.l MVPATH(a6), d0
     move.l #MV_INFO, d1
     os9 I_GetStt
@@ -237,6 +264,33 @@ handler:
     bsr.w say_text
 9:  os9 F_RTE
 
+.ifdef ABORT_FIRST
+| Starts the music's CD play, its sound straight to the ADPCM player, and
+| lets it play for ten ticks.
+play_music:
+    lea music_name(pc), a0
+    moveq #1, d0
+    os9 I_Open
+    ok 21
+    move.l d0, MUSICPATH(a6)
+    lea MUSIC_PCB(a6), a0
+    clr.w PCB_STATUS(a0)
+    clr.w PCB_SIG(a0)
+    move.l #1000, PCB_REC(a0)
+    move.l #1<<MUSIC_CHANNEL, PCB_CHAN(a0)
+    move.w #1<<MUSIC_CHANNEL, PCB_ACHAN(a0)
+    clr.l PCB_VIDEO(a0)
+    clr.l PCB_AUDIO(a0)
+    clr.l PCB_DATA(a0)
+    move.l MUSICPATH(a6), d0
+    move.l #SS_PLAY, d1
+    os9 I_SetStt
+    ok 22
+    moveq #10, d0
+    os9 F_Sleep
+    rts
+.endif
+
 | D2.w the function on the display path; the carry tells the answer.
 dc_call:
     move.l VPATH(a6), d0
@@ -270,4 +324,10 @@ audio_text:
     .asciz "fmv disc: audio ended"
 info_text:
     .asciz "fmv disc: info "
+.ifdef ABORT_FIRST
+music_name:
+    .asciz "MUSIC.RTF"
+aborted_text:
+    .asciz "fmv disc: music aborted"
+.endif
     .even
