@@ -1,13 +1,12 @@
-// The once-per-code reporter.
+// The once-per-key reporter.
 #include "base/log_once.h"
 
-#include <cstring>
-
-bool log_once_first(log_once* reporter, u32 code) {
-    u8& seen = reporter->seen[code & 0xFF];
-    if (seen) return false;
-    seen = 1;
+bool log_once_first(log_once* reporter, u32 key) {
+    for (u32 i = 0; i < reporter->count; i++)
+        if (reporter->keys[i] == key) return false;
+    if (reporter->count >= LOG_ONCE_KEYS) return false;
+    reporter->keys[reporter->count++] = key;
     return true;
 }
 
-void log_once_reset(log_once* reporter) { memset(reporter->seen, 0, sizeof reporter->seen); }
+void log_once_reset(log_once* reporter) { reporter->count = 0; }

@@ -39,10 +39,11 @@ constexpr u32 GROUP_SIZE = 128;
 constexpr int GROUP_SAMPLES_MAX = 224;
 
 // A game that polls an unknown code would fill the log: each kind of line
-// is written once per low byte of its value.
+// is written once per value it names (the function, or the code and the
+// function).
 log_once reported[4];
 enum { REPORT_SETSTAT, REPORT_GETSTAT, REPORT_SM, REPORT_SD };
-bool first_report(int kind, u32 value) { return log_once_first(&reported[kind], value); }
+bool first_report(int kind, u32 key) { return log_once_first(&reported[kind], key); }
 
 // Decode buffers, grown to the largest map decoded so far.
 std::vector<i16> decode_left, decode_right;
@@ -296,7 +297,8 @@ int audio_setstat(u16 code) {
         sc_set_atten();
         return 0;
     }
-    if (first_report(REPORT_SETSTAT, code)) log_msg(1, "audio setstat %x fn %x", (unsigned)code, (unsigned)fn);
+    if (first_report(REPORT_SETSTAT, log_once_pair(code, fn)))
+        log_msg(1, "audio setstat %x fn %x", (unsigned)code, (unsigned)fn);
     return (int)E_UNKSVC;
 }
 
@@ -309,6 +311,7 @@ int audio_getstat(u16 code) {
         return 0;
     }
     if (code == SS_SOUND_MAP && fn == 1) return sm_position();
-    if (first_report(REPORT_GETSTAT, code)) log_msg(1, "audio getstat %x fn %x", (unsigned)code, (unsigned)fn);
+    if (first_report(REPORT_GETSTAT, log_once_pair(code, fn)))
+        log_msg(1, "audio getstat %x fn %x", (unsigned)code, (unsigned)fn);
     return (int)E_UNKSVC;
 }

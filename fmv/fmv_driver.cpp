@@ -33,8 +33,9 @@ constexpr u32 DEFAULT_BACKGROUND = 0x101010;
 constexpr u32 INFO_SIZE_OFFSET = 18;
 constexpr i32 ATTEN_MUTED = 128;
 
-// A game that polls an unknown code would fill the log: each code is logged
-// once per path kind (MV, MA) and direction (set, get) until the reset.
+// A game that polls an unknown code would fill the log: each code, all 16
+// bits of it, is logged once per path kind (MV, MA) and direction (set,
+// get) until the reset.
 log_once unknown_codes[2][2];
 
 i32 high_signed(u32 v) { return (i16)(v >> 16); }

@@ -35,8 +35,10 @@ void trace_call(u32 code, u32 return_pc) {
     log_msg(2, "   bt:%s", text);
 }
 
+// Reported once per low byte of the code (0x10B after 0x0B is not), so
+// that a poll of any codes writes at most 256 lines.
 u32 unimplemented(u32 code, u32 return_pc) {
-    if (log_once_first(&unimplemented_calls, code)) {
+    if (log_once_first(&unimplemented_calls, code & 0xFF)) {
         log_msg(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code, return_pc - 4,
                 routine_name_for_address(return_pc));
     }

@@ -16,10 +16,11 @@
 namespace {
 
 // A game that polls an unknown code or function would fill the log: each
-// kind of line is written once per low byte of the code or function that
-// it names.
-log_once unknown_ucm_setstat, unknown_ucm_getstat, unknown_dc_getstat, unknown_ucm_ptr_getstat;
-log_once unknown_ptr_function, unknown_ptr_getstat, unknown_ptr_setstat_codes, unknown_ptr_getstat_codes;
+// of the four lines is written once per code and function that it names,
+// whichever path the call came on.
+log_once unknown_ucm_setstat, unknown_ucm_getstat, unknown_ptr_setstat, unknown_ptr_getstat;
+
+bool first_unknown(log_once* reporter, u16 code, u16 fn) { return log_once_first(reporter, log_once_pair(code, fn)); }
 
 constexpr u16 SS_DC = 0x56;   // display control
 constexpr u16 SS_GC = 0x52;   // graphics cursor
@@ -97,7 +98,7 @@ int ptr_set_function(u16 fn) {
         return 0;
     case PT_NOTHING: return 0;
     default:
-        if (log_once_first(&unknown_ptr_function, fn))
+        if (first_unknown(&unknown_ptr_setstat, SS_PTR, fn))
             log_msg(1, "PTR setstat %x fn %x", (unsigned)SS_PTR, (unsigned)fn);
         return (int)E_UNKSVC;
     }
@@ -106,9 +107,7 @@ int ptr_set_function(u16 fn) {
 }  // namespace
 
 void ucm_services_reset() {
-    for (log_once* r : {&unknown_ucm_setstat, &unknown_ucm_getstat, &unknown_dc_getstat, &unknown_ucm_ptr_getstat,
-                        &unknown_ptr_function, &unknown_ptr_getstat, &unknown_ptr_setstat_codes,
-                        &unknown_ptr_getstat_codes})
+    for (log_once* r : {&unknown_ucm_setstat, &unknown_ucm_getstat, &unknown_ptr_setstat, &unknown_ptr_getstat})
         log_once_reset(r);
 }
 
@@ -119,7 +118,7 @@ int ucm_setstat(u16 code) {
     case SS_GC: return gc_setstat(fn);
     case SS_PTR: return ptr_set_function(fn);
     default:
-        if (log_once_first(&unknown_ucm_setstat, code))
+        if (first_unknown(&unknown_ucm_setstat, code, fn))
             log_msg(1, "UCM setstat %x fn %x not implemented", (unsigned)code, (unsigned)fn);
         return (int)E_UNKSVC;
     }
@@ -129,19 +128,19 @@ int ucm_getstat(u16 code) {
     const u16 fn = function();
     if (code == SS_PTR) {
         if (fn == PT_STATUS) return pointer_status();
-        if (log_once_first(&unknown_ucm_ptr_getstat, fn))
+        if (first_unknown(&unknown_ptr_getstat, SS_PTR, fn))
             log_msg(1, "PTR getstat %x fn %x", (unsigned)SS_PTR, (unsigned)fn);
         return (int)E_UNKSVC;
     }
     if (code == SS_DC && fn == DC_FN_READ_FCT_WORD) return dc_setstat(fn);
-    if (log_once_first(code == SS_DC ? &unknown_dc_getstat : &unknown_ucm_getstat, code == SS_DC ? fn : code))
+    if (first_unknown(&unknown_ucm_getstat, code, fn))
         log_msg(1, "UCM getstat %x fn %x not implemented", (unsigned)code, (unsigned)fn);
     return (int)E_UNKSVC;
 }
 
 int ptr_setstat(u16 code) {
     if (code == SS_PTR) return ptr_set_function(function());
-    if (log_once_first(&unknown_ptr_setstat_codes, code))
+    if (first_unknown(&unknown_ptr_setstat, code, function()))
         log_msg(1, "PTR setstat %x fn %x", (unsigned)code, (unsigned)function());
     return (int)E_UNKSVC;
 }
@@ -149,9 +148,7 @@ int ptr_setstat(u16 code) {
 int ptr_getstat(u16 code) {
     const u16 fn = function();
     if (code == SS_PTR && fn == PT_STATUS) return pointer_status();
-    const bool pointer_function = code == SS_PTR;
-    log_once* reporter = pointer_function ? &unknown_ptr_getstat : &unknown_ptr_getstat_codes;
-    if (log_once_first(reporter, pointer_function ? fn : code))
+    if (first_unknown(&unknown_ptr_getstat, code, fn))
         log_msg(1, "PTR getstat %x fn %x", (unsigned)code, (unsigned)fn);
     return (int)E_UNKSVC;
 }

@@ -1,12 +1,14 @@
-// The once-per-code reporter: a code passes once, by its low byte, until
-// the reset.
+// The once-per-key reporter: a key passes once until the reset, keys count
+// whole, and a reporter keeps a bounded number of them.
 #include <gtest/gtest.h>
 
 #include "base/log_once.h"
 
 namespace {
 
-TEST(LogOnceTest, EachCodePassesOnceUntilTheReset) {
+using LogOnceTest = ::testing::Test;
+
+TEST_F(LogOnceTest, EachKeyPassesOnceUntilTheReset) {
     log_once r{};
     EXPECT_TRUE(log_once_first(&r, 0x57));
     EXPECT_TRUE(log_once_first(&r, 0x58));
@@ -15,15 +17,28 @@ TEST(LogOnceTest, EachCodePassesOnceUntilTheReset) {
     EXPECT_TRUE(log_once_first(&r, 0x57));
 }
 
-// Codes that share their low byte share their line, so 256 lines bound any
-// poll.
-TEST(LogOnceTest, CodesCountByTheirLowByte) {
+// Keys that share their low byte, or one half of a pair, are reports of
+// their own.
+TEST_F(LogOnceTest, KeysCountWhole) {
     log_once r{};
-    EXPECT_TRUE(log_once_first(&r, 0x124));
-    EXPECT_FALSE(log_once_first(&r, 0x24));
-    int passed = 0;
-    for (u32 code = 0; code < 0x10000; code++) passed += log_once_first(&r, code);
-    EXPECT_EQ(passed, 255);
+    for (u32 key : {0x24u, 0x124u, 0x10024u, log_once_pair(0x3B, 4), log_once_pair(0x3B, 0x104),
+                    log_once_pair(0x13B, 4)})
+        EXPECT_TRUE(log_once_first(&r, key)) << std::hex << key;
+    EXPECT_FALSE(log_once_first(&r, log_once_pair(0x3B, 4)));
+    EXPECT_EQ(log_once_pair(0x3B, 4), 0x003B0004u);
+    EXPECT_EQ(log_once_pair(0x1003B, 0x10004), 0x003B0004u);  // 16 bits of each
+}
+
+// A poll of ever new keys writes at most LOG_ONCE_KEYS lines; the keys
+// marked before keep their marks.
+TEST_F(LogOnceTest, KeepsABoundedNumberOfKeys) {
+    log_once r{};
+    u32 passed = 0;
+    for (u32 key = 0; key < 0x10000; key++) passed += log_once_first(&r, key * 0x10001);
+    EXPECT_EQ(passed, LOG_ONCE_KEYS);
+    EXPECT_FALSE(log_once_first(&r, 0));
+    log_once_reset(&r);
+    EXPECT_TRUE(log_once_first(&r, 0xFFFF0000));
 }
 
 }  // namespace

@@ -417,6 +417,37 @@ TEST_P(StatusCodes, AnswerAndLine) {
 INSTANTIATE_TEST_SUITE_P(Codes, StatusCodes, ::testing::ValuesIn(code_cases),
                          [](const auto& info) { return param_name(info.param.what); });
 
+// Each line is written once per value that it names: the function of the
+// map and data lines, the code and the function of the others. Values that
+// share their low byte are reports of their own.
+TEST_F(AudioTest, UnknownCallsAreReportedOncePerCodeAndFunction) {
+    const struct {
+        bool set;
+        u16 code, fn;
+        const char* line;  // or null when the line was written before
+    } calls[] = {
+        {true, 0x40, 0, "audio setstat 40 fn 0"},
+        {true, 0x140, 0, "audio setstat 140 fn 0"},
+        {true, 0x40, 1, "audio setstat 40 fn 1"},
+        {true, 0x40, 0, nullptr},
+        {true, 0x3B, 5, "SM function 5 not implemented"},
+        {true, 0x3B, 0x105, "SM function 105 not implemented"},
+        {true, 0x3B, 5, nullptr},
+        {true, 0x3C, 6, "SD function 6 not implemented"},
+        {true, 0x3C, 0x106, "SD function 106 not implemented"},
+        {false, 0x41, 0, "audio getstat 41 fn 0"},
+        {false, 0x141, 0, "audio getstat 141 fn 0"},
+        {false, 0x41, 2, "audio getstat 41 fn 2"},
+        {false, 0x141, 0, nullptr},
+    };
+    for (const auto& c : calls) {
+        const std::string before = log_text();
+        c.set ? setstat(c.code, c.fn) : getstat(c.code, c.fn);
+        const std::string added = log_text().substr(before.size());
+        EXPECT_EQ(added, c.line ? std::string(c.line) + "\n" : "") << std::hex << c.code << " fn " << c.fn;
+    }
+}
+
 TEST_F(AudioTest, TraceLines) {
     log_level = 2;
     create_map(0x01, groups_of(1, sign_nibble));

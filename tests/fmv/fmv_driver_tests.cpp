@@ -161,6 +161,29 @@ INSTANTIATE_TEST_SUITE_P(Table, FmvUnknownCodes, ::testing::ValuesIn(unknown_cas
 
 using FmvDriver = fmv_test;
 
+// A code is reported by all its 16 bits: codes that share their low byte
+// are reports of their own, on each path kind and in each direction.
+TEST_F(FmvDriver, UnknownCodesSharingALowByteAreReportedApart) {
+    m68k.d[2] = 7;
+    m68k.d[3] = 9;
+    log_capture log;
+    for (u16 code : {0x102, 0x202, 0x2, 0x102}) fmv_setstat(0, code);
+    for (u16 code : {0x121, 0x221}) fmv_setstat(1, code);
+    for (u16 code : {0x132, 0x232, 0x132}) fmv_getstat(0, code);
+    for (u16 code : {0x139, 0x239}) fmv_getstat(1, code);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "fmv: unknown MV setstat 102 (d2 7 d3 9)",
+                               "fmv: unknown MV setstat 202 (d2 7 d3 9)",
+                               "fmv: unknown MV setstat 2 (d2 7 d3 9)",
+                               "fmv: unknown MA setstat 121 (d2 7 d3 9)",
+                               "fmv: unknown MA setstat 221 (d2 7 d3 9)",
+                               "fmv: unknown MV getstat 132 (d2 7)",
+                               "fmv: unknown MV getstat 232 (d2 7)",
+                               "fmv: unknown MA getstat 139 (d2 7)",
+                               "fmv: unknown MA getstat 239 (d2 7)",
+                           }));
+}
+
 TEST_F(FmvDriver, MvOpenResetsBackgroundAndHidesEvenWhilePlaying) {
     fmv_video.background = 0x123456;
     fmv_video.shown = 1;

@@ -869,6 +869,38 @@ INSTANTIATE_TEST_SUITE_P(
         unknown_case{"pointer GetStt of DC fn 3", PTR_GET, SS_DC, 3, "PTR getstat 56 fn 3"}),
     case_name<unknown_case>);
 
+// Each line is one report per code and function that it names: codes or
+// functions that share their low byte are reports of their own, and a line
+// that two paths write alike is written once.
+TEST_F(ServiceTest, UnknownCallsAreReportedOncePerCodeAndFunction) {
+    const struct {
+        entry_point entry;
+        u16 code, fn;
+        const char* line;  // or null when the line was written before
+    } calls[] = {
+        {UCM_SET, 0x57, 1, "UCM setstat 57 fn 1 not implemented"},
+        {UCM_SET, 0x157, 1, "UCM setstat 157 fn 1 not implemented"},
+        {UCM_SET, 0x57, 0x101, "UCM setstat 57 fn 101 not implemented"},
+        {UCM_SET, 0x57, 1, nullptr},
+        {UCM_GET, SS_DC, 4, "UCM getstat 56 fn 4 not implemented"},
+        {UCM_GET, 0x156, 4, "UCM getstat 156 fn 4 not implemented"},
+        {UCM_GET, SS_DC, 0x104, "UCM getstat 56 fn 104 not implemented"},
+        {PTR_SET, SS_PTR, 9, "PTR setstat 59 fn 9"},
+        {PTR_SET, SS_PTR, 0x109, "PTR setstat 59 fn 109"},
+        {UCM_SET, SS_PTR, 9, nullptr},  // the same line from the video path
+        {PTR_SET, 0x159, 9, "PTR setstat 159 fn 9"},
+        {PTR_GET, SS_PTR, 1, "PTR getstat 59 fn 1"},
+        {UCM_GET, SS_PTR, 1, nullptr},
+        {PTR_GET, SS_PTR, 0x101, "PTR getstat 59 fn 101"},
+        {PTR_GET, 0x159, 1, "PTR getstat 159 fn 1"},
+    };
+    for (const auto& c : calls) {
+        m68k.d[2] = c.fn;
+        std::string log = logged([&] { EXPECT_EQ(call_entry(c.entry, c.code), UNKNOWN); });
+        EXPECT_EQ(log, c.line ? std::string(c.line) + "\n" : "") << std::hex << c.code << " fn " << c.fn;
+    }
+}
+
 // ---- graphics cursor ----
 
 struct gc_case {
