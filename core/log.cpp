@@ -21,8 +21,10 @@ void write_line(const char* text) {
 
 }  // namespace
 
+bool log_muted() { return running_ahead != 0; }
+
 void log_msg(i32 level, const char* format, ...) {
-    if (running_ahead && level > 0) return;
+    if (level > 0 && log_muted()) return;
     char line[LOG_LINE_SIZE];
     va_list args;
     va_start(args, format);

@@ -44,3 +44,7 @@ struct log_capture {
     FILE* file = nullptr;
     FILE* saved = nullptr;
 };
+
+// The stand-in's log only: log_muted (base/log.h) answers this, where the
+// core's answers whether the fields run ahead.
+extern bool log_stand_in_muted;

@@ -2,7 +2,8 @@
 // measure one piece without the machine (the core's own log brings the run
 // loops along): log lines go nowhere but to a capture of
 // tests/log_capture.h while one lives, and a fatal report goes to standard
-// error and aborts.
+// error and aborts. The log counts as muted while log_stand_in_muted is
+// set.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,10 @@ bool capturing = false;
 std::vector<std::string> kept;
 
 }  // namespace
+
+bool log_stand_in_muted = false;
+
+bool log_muted() { return log_stand_in_muted; }
 
 void log_msg(i32, const char* format, ...) {
     if (!capturing) return;

@@ -1,12 +1,17 @@
 // The once-per-key reporter: a key passes once until the reset, keys count
-// whole, and a reporter keeps a bounded number of them.
+// whole, a reporter keeps a bounded number of them, and while the log is
+// muted nothing passes and nothing is marked.
 #include <gtest/gtest.h>
 
 #include "base/log_once.h"
+#include "tests/log_capture.h"
 
 namespace {
 
-using LogOnceTest = ::testing::Test;
+class LogOnceTest : public ::testing::Test {
+protected:
+    void TearDown() override { log_stand_in_muted = false; }
+};
 
 TEST_F(LogOnceTest, EachKeyPassesOnceUntilTheReset) {
     log_once r{};
@@ -39,6 +44,22 @@ TEST_F(LogOnceTest, KeepsABoundedNumberOfKeys) {
     EXPECT_FALSE(log_once_first(&r, 0));
     log_once_reset(&r);
     EXPECT_TRUE(log_once_first(&r, 0xFFFF0000));
+}
+
+// A report met while the log is muted (a field run ahead) is neither
+// written nor marked: the same report in the real field then passes.
+TEST_F(LogOnceTest, MutedKeysAreNotMarked) {
+    log_once r{};
+    EXPECT_TRUE(log_once_first(&r, 1));
+    log_stand_in_muted = true;
+    for (int i = 0; i < 3; i++) {
+        EXPECT_FALSE(log_once_first(&r, 2));
+        EXPECT_FALSE(log_once_first(&r, 1));
+    }
+    log_stand_in_muted = false;
+    EXPECT_TRUE(log_once_first(&r, 2));
+    EXPECT_FALSE(log_once_first(&r, 1));
+    EXPECT_FALSE(log_once_first(&r, 2));
 }
 
 }  // namespace

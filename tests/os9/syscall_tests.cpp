@@ -47,6 +47,23 @@ TEST_F(SyscallTest, UnimplementedCodesAnswerOnceReported) {
     }
 }
 
+// A code met first in a field run ahead is answered there but reported
+// only when the real field makes the call.
+TEST_F(SyscallTest, UnimplementedCodeMetWhileRunningAheadIsReportedInTheRealField) {
+    running_ahead = 1;
+    for (u32 code : {0x0Bu, 0x10Bu, 0x0Bu}) {
+        m68k.d[1] = 0;
+        EXPECT_EQ(call(code), RETURN_PC);
+        EXPECT_EQ(error(), E_UNKSVC);
+    }
+    running_ahead = 0;
+    EXPECT_EQ(log_count("unimplemented OS-9 call"), 0);
+    call(0x10B);
+    call(0x0B);
+    EXPECT_EQ(log_count("unimplemented OS-9 call $10b at 001000 (?): returning E$UnkSvc"), 1);
+    EXPECT_EQ(log_count("unimplemented OS-9 call"), 1);  // per low byte
+}
+
 TEST_F(SyscallTest, TraceLinesFollowTheLogLevel) {
     m68k.d[0] = 0x11;
     m68k.a[0] = 0x123456;

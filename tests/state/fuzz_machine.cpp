@@ -28,8 +28,10 @@ GH_PRINTF(1, 0) void format_line(const char* format, va_list args) {
 
 }  // namespace
 
+bool log_muted() { return running_ahead != 0; }
+
 void log_msg(i32 level, const char* format, ...) {
-    if (running_ahead && level > 0) return;
+    if (level > 0 && log_muted()) return;
     va_list args;
     va_start(args, format);
     format_line(format, args);
