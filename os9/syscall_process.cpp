@@ -36,6 +36,14 @@ u32 abort_run_ahead(u32 return_pc) {
     return PC_SLEEPING;
 }
 
+// The alarms of a process go with its program: at F$Chain and at the
+// forked child's F$Exit, so that a cyclic alarm of an ended child holds no
+// slot and wakes nobody.
+void cancel_alarms(u32 pid) {
+    for (auto& alarm : os9_alarms)
+        if (alarm.active && alarm.pid == pid) alarm.active = 0;
+}
+
 void warn_if_interpreted(const char* call, const char* name, u32 module) {
     u32 entry = module + m68k_read32(module + M_EXEC);
     if (!in_translated_window(entry))
@@ -144,8 +152,7 @@ u32 os9_call_chain(u32 return_pc) {
     p->icpt_a6 = 0;
     p->sig_mask = 0;
     p->context_depth = 0;
-    for (auto& alarm : os9_alarms)
-        if (alarm.active && alarm.pid == pid) alarm.active = 0;
+    cancel_alarms(pid);
 
     log_msg(1, "F$Chain '%s': module %06x, data %06x, a5=%06x, entry %06x", name, module, data, expected_a5,
             m68k.pc);
@@ -154,6 +161,7 @@ u32 os9_call_chain(u32 return_pc) {
 
 u32 os9_call_exit(u32 return_pc) {
     if (os9_current_process && os9_current_process->pid != 1) {
+        cancel_alarms(os9_current_process->pid);
         os9_child.exit_status = m68k.d[1] & 0xFFFF;
         os9_child.exited = 1;
         return PC_CHILD_EXITED;

@@ -216,8 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ReachableStateTest& t) {
                            t.fork_and_wait(arms_signals_and_dies);
                            EXPECT_EQ(os9_processes[0].sig_count, 1);
-                           EXPECT_EQ(os9_alarms[0].active, 1);
-                           for (int i = 0; i < 3; i++) t.next_field();  // its alarm fires for nobody
+                           EXPECT_EQ(os9_alarms[0].active, 0);  // its alarm went with it
+                           EXPECT_EQ(os9_next_alarm_id, 2u);
+                           for (int i = 0; i < 3; i++) t.next_field();
                        }},
         reachable_case{"a child forked again after the first one died, waiting",
                        [](ReachableStateTest& t) {

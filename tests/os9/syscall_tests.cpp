@@ -192,6 +192,45 @@ TEST_F(SyscallTest, ForkRulesAndWaitRunsTheChild) {
     EXPECT_EQ(m68k.d[0], 3u);  // pids only grow
 }
 
+// The child's alarms go with its F$Exit, as a chained program's go with
+// F$Chain: its slots are free again for the parent, and no cyclic alarm
+// goes on waking the scheduler for a process that is gone. The parent's
+// own alarm stays.
+TEST_F(SyscallTest, AForkedChildsAlarmsGoWithItsExit) {
+    mkmodule_layout layout;
+    layout.name = "kid";
+    layout.code = {
+        0x72, 0x02, 0x74, 0x09, 0x76, 0x01, 0x4E, 0x40, 0x00, 0x56,  // cyclic alarm of one tick
+        0x72, 0x01, 0x76, 0x64, 0x4E, 0x40, 0x00, 0x56,              // one-shot in 100 ticks
+        0x72, 0x05, 0x4E, 0x40, 0x00, 0x06,                          // moveq #5,d1; F$Exit
+    };
+    open_disc({{"kid", mkmodule_build(layout)}});
+    m68k.d[1] = 2;
+    m68k.d[2] = 8;
+    m68k.d[3] = 10;
+    call(0x56);
+    ASSERT_FALSE(failed());
+    call_with_name(0x03, "kid");
+    ASSERT_FALSE(failed());
+    call(0x04);
+    ASSERT_FALSE(failed());
+    ASSERT_EQ(m68k.d[1], 5u);
+    EXPECT_EQ(os9_next_alarm_id, 4u);  // the child's two alarms were made
+    int active = 0;
+    for (const auto& a : os9_alarms) active += a.active;
+    EXPECT_EQ(active, 1);
+    EXPECT_EQ(os9_alarms[0].active, 1);
+    EXPECT_EQ(os9_alarms[0].pid, 1u);
+    int created = 0;
+    for (int i = 0; i < 20; i++) {
+        m68k.d[1] = 1;
+        m68k.d[3] = 10;
+        call(0x56);
+        created += !failed();
+    }
+    EXPECT_EQ(created, 15);
+}
+
 TEST_F(SyscallTest, PidsGoOnAtTwoWhenTheCountWraps) {
     mkmodule_layout layout;
     layout.name = "kid";

@@ -1,5 +1,6 @@
 | The forked child: checks its start registers and parameters, writes to
-| the console, sleeps, and exits with 0x1234 (or the failed check's number).
+| the console, sleeps, sets a cyclic alarm, and exits with 0x1234 (or the
+| failed check's number).
     .include "os9.inc"
     .text
 start:
@@ -20,6 +21,11 @@ start:
     ok 6
     os9 F_Wait                      | a running child has no child to wait for
     err E_NoChld, 7
+    moveq #2, d1                    | a cyclic alarm of one tick, which goes with
+    moveq #0x45, d2                 | the child when it exits
+    moveq #1, d3
+    os9 F_Alarm
+    ok 8
     move.w #0x1234, d1
     os9 F_Exit
 bad:

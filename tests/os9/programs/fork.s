@@ -1,5 +1,6 @@
 | F$Fork of a child from the disc and F$Wait for its exit status; the child
-| runs inside the wait. Also F$ID, F$SPrior and the fork and wait errors.
+| runs inside the wait, and its alarm ends with it. Also F$ID, F$SPrior and
+| the fork and wait errors.
     .include "os9.inc"
     .equ TICKS, -0x8000
     .text
@@ -48,6 +49,21 @@ start:
 
     os9 F_Wait
     err E_NoChld, 16
+
+    moveq #15, d5                   | the child's alarm went with it: 16 free slots
+1:  moveq #1, d1
+    moveq #0x46, d2
+    moveq #100, d3
+    os9 F_Alarm
+    ok 17
+    dbra d5, 1b
+    moveq #1, d1
+    os9 F_Alarm
+    err E_MemFul, 18
+    moveq #0, d0                    | all deleted again
+    moveq #0, d1
+    os9 F_Alarm
+    ok 19
     program_end
 
 nosuch:

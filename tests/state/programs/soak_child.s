@@ -3,7 +3,7 @@
 | audio and CD paths, a seed and the MPEG video path, long words) it also
 | arms the line signal, the pointer signal and a sound's end signal on the
 | parent's paths; with fewer it uses no path. It takes its intercept
-| handler, sets a one-shot and a cyclic alarm (left running when it dies),
+| handler, sets a one-shot and a cyclic alarm (which go with it when it dies),
 | sends signals to itself and to process 1, sleeps one to three ticks
 | (signals end the sleep early) and ends with a random status.
     .include "soak.inc"
