@@ -100,6 +100,18 @@ inline void m68k_write32(u32 address, u32 value) {
     p[3] = (u8)value;
 }
 
+// The bits of the system byte that the status register keeps: trace,
+// supervisor and the interrupt mask.
+constexpr u8 M68K_SR_SYSTEM_MASK = 0xA7;
+
+// Whether a register block's flags and system byte hold only what the
+// machine writes there: each flag 0 or 1, the system byte within its mask.
+// A flag of 2 would spill into the next bit of the CCR value and feed ADDX
+// a carry of 2, so a loaded state must pass.
+inline bool m68k_status_sound(const m68k_state& r) {
+    return (r.ccr_x | r.ccr_n | r.ccr_z | r.ccr_v | r.ccr_c) <= 1 && !(r.sr_system & ~M68K_SR_SYSTEM_MASK);
+}
+
 // Condition codes and status register as values.
 inline u32 m68k_get_ccr() {
     return (u32)(m68k.ccr_x << 4 | m68k.ccr_n << 3 | m68k.ccr_z << 2 | m68k.ccr_v << 1 | m68k.ccr_c);
@@ -114,7 +126,7 @@ inline void m68k_set_ccr(u32 value) {
 inline u32 m68k_get_sr() { return (u32)m68k.sr_system << 8 | m68k_get_ccr(); }
 inline void m68k_set_sr(u32 value) {
     m68k_set_ccr(value);
-    m68k.sr_system = (u8)((value >> 8) & 0xA7);
+    m68k.sr_system = (u8)((value >> 8) & M68K_SR_SYSTEM_MASK);
 }
 
 // Program-counter values that are never code addresses.

@@ -24,14 +24,16 @@ void report_cpu_exception(i32 vector, u32 address) {
 }
 
 // The "CPU " chunk: the register block raw (104 bytes) and expected_a5.
-// Nothing is refused: the host runs safely with any value of either.
-// Every memory access masks its address; the run loop takes any program
-// counter (one inside the translated window where no translation begins
-// ends the program with its report, as a jump there does); the flag bytes
-// and the system byte are only tested and packed into bytes; A5 is only
-// compared. The clock and the deadline are checked against the timed-event
-// schedule by the "OS9 " chunk, which is loaded next.
+// A load fails only on flag bytes or a system byte that the machine never
+// writes (m68k_status_sound), which would give wrong conditions, carries
+// and SR values. Every other value is taken, as the host runs safely with
+// it: every memory access masks its address; the run loop takes any
+// program counter (one inside the translated window where no translation
+// begins ends the program with its report, as a jump there does); A5 is
+// only compared. The clock and the deadline are checked against the
+// timed-event schedule by the "OS9 " chunk, which is loaded next.
 void cpu_sync_state(state_stream* stream) {
     state_stream_bytes(stream, &m68k, sizeof m68k);
     state_stream_bytes(stream, &expected_a5, sizeof expected_a5);
+    if (stream->loading && !m68k_status_sound(m68k)) stream->error = 1;
 }

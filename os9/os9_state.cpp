@@ -206,7 +206,7 @@ bool loaded_state_sound() {
         const os9_process& slot = os9_processes[1];
         const m68k_state& r = os9_child.regs;
         if (!slot.in_use || slot.pid != os9_child.pid || os9_child.pid < 2) return false;
-        if ((r.ccr_x | r.ccr_n | r.ccr_z | r.ccr_v | r.ccr_c) > 1 || (r.sr_system & ~0xA7)) return false;
+        if (!m68k_status_sound(r)) return false;
     }
 
     for (const os9_path& p : os9_paths) {

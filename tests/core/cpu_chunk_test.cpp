@@ -1,5 +1,6 @@
 // The "CPU " save-state chunk: its 108-byte layout, a round trip of the
-// whole register block and expected_a5, and loading from a short stream.
+// whole register block and expected_a5, flag and system bytes that the
+// machine never writes, and loading from a short stream.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "core/core.h"
 #include "state/state.h"
+#include "tests/core/param_name.h"
 #include "tests/state/chunk_bytes.h"
 
 namespace {
@@ -78,6 +80,41 @@ TEST(CpuChunkTest, RoundTripRestoresEveryByte) {
     EXPECT_EQ(m68k.insn_deadline, -((i64)1 << 40));
     EXPECT_EQ(expected_a5, 0x00145678u);
 }
+
+// Bytes of the chunk set after the capture: each flag byte takes only 0 or
+// 1, the system byte only bits of 0xA7, as the machine writes them.
+struct status_case {
+    const char* description;
+    size_t offset;
+    u8 value;
+    bool loads;
+};
+void PrintTo(const status_case& c, std::ostream* os) { *os << c.description; }
+
+class StatusByteTest : public ::testing::TestWithParam<status_case> {};
+
+TEST_P(StatusByteTest, LoadsOnlyWhatTheMachineWrites) {
+    const status_case& c = GetParam();
+    fill_registers();
+    std::vector<u8> bytes = chunk_save(cpu_sync_state);
+    bytes.at(c.offset) = c.value;
+    EXPECT_EQ(chunk_load(bytes, cpu_sync_state), c.loads ? 0 : 1);
+    if (c.loads) {
+        EXPECT_EQ(reinterpret_cast<const u8*>(&m68k)[c.offset], c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, StatusByteTest,
+    ::testing::Values(status_case{"X 2", 68, 2, false}, status_case{"N 2", 69, 2, false},
+                      status_case{"Z 0xFF", 70, 0xFF, false}, status_case{"V 0x80", 71, 0x80, false},
+                      status_case{"C 3", 72, 3, false}, status_case{"system byte 0x08", 73, 0x08, false},
+                      status_case{"system byte 0x10", 73, 0x10, false},
+                      status_case{"system byte 0x40", 73, 0x40, false},
+                      status_case{"system byte 0xFF", 73, 0xFF, false}, status_case{"X 0", 68, 0, true},
+                      status_case{"N 1", 69, 1, true}, status_case{"C 1", 72, 1, true},
+                      status_case{"system byte 0xA7", 73, 0xA7, true}, status_case{"system byte 0", 73, 0, true}),
+    [](const auto& info) { return param_name(info.param.description); });
 
 struct short_case {
     size_t size;
