@@ -150,6 +150,10 @@ bool loaded_state_sound() {
     // the "RAM " chunk.
     if (ram_high_water < OS9_HEAP_START || ram_high_water > OS9_HEAP_END) return false;
 
+    // The current process is one that exists: process 1 from boot on, the
+    // forked child only inside F$Wait. A free slot would let process 1's
+    // F$Exit take the child's way out.
+    if (!os9_current_process->in_use) return false;
     for (const os9_process& p : os9_processes) {
         // In use is set to 1 or 0; the queue drops the 65th signal; a 17th
         // nested delivery and F$RTE at depth 0 end the program. The counts
@@ -234,7 +238,12 @@ void os9_sync_state(state_stream* s) {
     state_stream_bytes(s, os9_processes, sizeof os9_processes);
     u32 current = os9_current_process ? (u32)(os9_current_process - os9_processes) : 0;
     state_stream_bytes(s, &current, sizeof current);
-    if (s->loading) os9_current_process = &os9_processes[current < OS9_PROCESS_SLOTS ? current : 0];
+    if (s->loading) {
+        // An index of the table; that its slot is in use is checked with
+        // the other fields.
+        if (current >= OS9_PROCESS_SLOTS) s->error = 1;
+        os9_current_process = &os9_processes[current < OS9_PROCESS_SLOTS ? current : 0];
+    }
 
     state_stream_bytes(s, os9_alarms, sizeof os9_alarms);
     state_stream_bytes(s, &os9_next_alarm_id, sizeof os9_next_alarm_id);

@@ -329,19 +329,17 @@ TEST_F(Os9StateTest, ForkedChildWaitingLoadsWithItsStartState) {
     EXPECT_EQ(log_count("child pid 2 exited (5)"), 1);
 }
 
-TEST_F(Os9StateTest, CurrentProcessIndexAboveThreeMeansSlotZero) {
+// Process 1's slot, and the forked child's while it waits; an index out of
+// range or of a free slot fails the load (the damaged states below).
+TEST_F(Os9StateTest, CurrentProcessIndexNamesASlotInUse) {
     busy_kernel();
-    const struct {
-        u32 index;
-        int slot;
-    } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 0}, {7, 0}, {0xFFFFFFFF, 0}};
     std::vector<u8> bytes = capture();
     chunk_layout at{free_blocks().size()};
-    for (const auto& c : cases) {
-        chunk_put_word(bytes, at.current(), c.index);
+    for (u32 index : {0u, 1u}) {
+        chunk_put_word(bytes, at.current(), index);
         os9_current_process = &os9_processes[2];
-        EXPECT_EQ(load(bytes), 0) << c.index;
-        EXPECT_EQ(os9_current_process, &os9_processes[c.slot]) << c.index;
+        EXPECT_EQ(load(bytes), 0) << index;
+        EXPECT_EQ(os9_current_process, &os9_processes[index]) << index;
     }
 }
 
@@ -428,6 +426,14 @@ INSTANTIATE_TEST_SUITE_P(
         state_case{"context depth 17", [] { os9_processes[0].context_depth = 17; }, nullptr},
         state_case{"context depth -1", [] { os9_processes[3].context_depth = -1; }, nullptr},
         state_case{"process in-use word 2", [] { os9_processes[2].in_use = 2; }, nullptr},
+        // the current process
+        state_case{"current-process index 4", no_change,
+                   [](std::vector<u8>& b, const chunk_layout& at) { chunk_put_word(b, at.current(), 4); }},
+        state_case{"current-process index 2^32 - 1", no_change,
+                   [](std::vector<u8>& b, const chunk_layout& at) { chunk_put_word(b, at.current(), 0xFFFFFFFF); }},
+        state_case{"current process in a free slot", no_change,
+                   [](std::vector<u8>& b, const chunk_layout& at) { chunk_put_word(b, at.current(), 3); }},
+        state_case{"current process 1 in a free slot", [] { os9_processes[0].in_use = 0; }, nullptr},
         // modules
         state_case{"module count 17", [] { os9_module_count = 17; }, nullptr},
         state_case{"module count -1", [] { os9_module_count = -1; }, nullptr},
