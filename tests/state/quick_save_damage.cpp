@@ -7,8 +7,11 @@
 // every other chunk has replaced its part of the machine), ram_none,
 // ram_one and ram_below_mark (the "RAM " count 0, 1 or one below the
 // high-water mark it was written with, its bytes left in place: also a
-// failure after every other chunk). Exit status 0, or 1 with a line on
-// standard error.
+// failure after every other chunk), cpu_flag (the N flag byte 2),
+// cpu_system_byte (a bit outside 0xA7 in the system byte), os9_current_7
+// (a current-process index past the four slots) and os9_current_free (the
+// index of a free slot): failures part way, in the "CPU " or "OS9 " chunk.
+// Exit status 0, or 1 with a line on standard error.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,11 +38,24 @@ int fail(const char* what, const char* path) {
     return 1;
 }
 
+// The offset of the payload of the first chunk with the tag, or 0.
+size_t chunk_payload(const bytes& s, const char* tag) {
+    for (size_t at = 12; at + 8 <= s.size(); at += 8 + chunk_word(s, at + 4))
+        if (memcmp(&s[at], tag, 4) == 0) return at + 8;
+    return 0;
+}
+
+constexpr size_t CPU_FLAG_N = 69, CPU_SYSTEM_BYTE = 73;  // in the "CPU " payload
+constexpr size_t OS9_PROCESSES_BYTES = 5824;
+constexpr unsigned OS9_FREE_SLOT = 2;  // the demo's slots 2 and 3 are never used
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: quick_save_damage empty|foreign|truncated|not_full|ram_too_large|ram_none|ram_one|ram_below_mark FILE\n");
+        fprintf(stderr,
+                "usage: quick_save_damage empty|foreign|truncated|not_full|ram_too_large|ram_none|ram_one|"
+                "ram_below_mark|cpu_flag|cpu_system_byte|os9_current_7|os9_current_free FILE\n");
         return 1;
     }
     const std::string kind = argv[1];
@@ -70,6 +86,28 @@ int main(int argc, char** argv) {
             chunk_put_word(s, at + 8, 1);
         else if (kind == "ram_below_mark" && n > 0)
             chunk_put_word(s, at + 8, n - 1);
+        else
+            return fail("unknown kind", argv[1]);
+    } else if (kind.compare(0, 4, "cpu_") == 0) {
+        const size_t cpu = chunk_payload(s, "CPU ");
+        if (!cpu || cpu + 108 > s.size()) return fail("no \"CPU \" chunk", path);
+        if (kind == "cpu_flag")
+            s[cpu + CPU_FLAG_N] = 2;
+        else if (kind == "cpu_system_byte")
+            s[cpu + CPU_SYSTEM_BYTE] |= 0x08;
+        else
+            return fail("unknown kind", argv[1]);
+    } else if (kind.compare(0, 4, "os9_") == 0) {
+        // The current-process index follows the free list (a count and two
+        // words per block), the high-water mark and the process records.
+        const size_t os9 = chunk_payload(s, "OS9 ");
+        if (!os9 || os9 + 4 > s.size()) return fail("no \"OS9 \" chunk", path);
+        const size_t current = os9 + 4 + 8 * (size_t)chunk_word(s, os9) + 4 + OS9_PROCESSES_BYTES;
+        if (current + 4 > s.size()) return fail("a short \"OS9 \" chunk", path);
+        if (kind == "os9_current_7")
+            chunk_put_word(s, current, 7);
+        else if (kind == "os9_current_free")
+            chunk_put_word(s, current, OS9_FREE_SLOT);
         else
             return fail("unknown kind", argv[1]);
     } else {

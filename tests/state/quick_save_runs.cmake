@@ -37,9 +37,11 @@ function(quick_save_run_tests prefix hd standard emulator)
   # Slot files that are no full state of this program: the message, and the
   # run goes on with its own machine (its own count) and files.
   # A "RAM " count below the saved high-water mark is refused like the
-  # other states that fail part way.
+  # other states that fail part way, and so are flag bytes, a system byte
+  # and a current process that the machine never makes.
   quick_save_case(refused.hd refused ${hd} ${hd}
-    KINDS empty foreign truncated not_full ram_too_large ram_none ram_one ram_below_mark)
+    KINDS empty foreign truncated not_full ram_too_large ram_none ram_one ram_below_mark
+    cpu_flag cpu_system_byte os9_current_7 os9_current_free)
   quick_save_case(refused.standard refused ${standard} ${standard} KINDS ram_too_large ram_below_mark)
   # Saves whose file cannot be written keep the old file, and the slot
   # loads from memory.
