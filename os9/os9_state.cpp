@@ -150,9 +150,7 @@ bool loaded_state_sound() {
     // the "RAM " chunk.
     if (ram_high_water < OS9_HEAP_START || ram_high_water > OS9_HEAP_END) return false;
 
-    // The current process is one that exists: process 1 from boot on, the
-    // forked child only inside F$Wait. A free slot would let process 1's
-    // F$Exit take the child's way out.
+    // The current process, process 1, exists from the boot on.
     if (!os9_current_process->in_use) return false;
     for (const os9_process& p : os9_processes) {
         // In use is set to 1 or 0; the queue drops the 65th signal; a 17th
@@ -239,10 +237,14 @@ void os9_sync_state(state_stream* s) {
     u32 current = os9_current_process ? (u32)(os9_current_process - os9_processes) : 0;
     state_stream_bytes(s, &current, sizeof current);
     if (s->loading) {
-        // An index of the table; that its slot is in use is checked with
-        // the other fields.
-        if (current >= OS9_PROCESS_SLOTS) s->error = 1;
-        os9_current_process = &os9_processes[current < OS9_PROCESS_SLOTS ? current : 0];
+        // Every state the machine makes is taken while process 1 runs at
+        // the top level (quick saves, run-ahead and the state test wait for
+        // it), and process 1 keeps slot 0 from the boot on. Any other index
+        // is a damaged state: out of range it names no slot, and the forked
+        // child's slot would run process 1's code with the child's F$Exit
+        // and F$Wait. That slot 0 is in use is checked with the other fields.
+        if (current != 0) s->error = 1;
+        os9_current_process = &os9_processes[0];
     }
 
     state_stream_bytes(s, os9_alarms, sizeof os9_alarms);

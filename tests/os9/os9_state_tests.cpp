@@ -329,18 +329,16 @@ TEST_F(Os9StateTest, ForkedChildWaitingLoadsWithItsStartState) {
     EXPECT_EQ(log_count("child pid 2 exited (5)"), 1);
 }
 
-// Process 1's slot, and the forked child's while it waits; an index out of
-// range or of a free slot fails the load (the damaged states below).
-TEST_F(Os9StateTest, CurrentProcessIndexNamesASlotInUse) {
+// Process 1's slot, the one every state of the machine names; any other
+// index fails the load (the damaged states below).
+TEST_F(Os9StateTest, CurrentProcessIndexNamesProcessOnesSlot) {
     busy_kernel();
     std::vector<u8> bytes = capture();
     chunk_layout at{free_blocks().size()};
-    for (u32 index : {0u, 1u}) {
-        chunk_put_word(bytes, at.current(), index);
-        os9_current_process = &os9_processes[2];
-        EXPECT_EQ(load(bytes), 0) << index;
-        EXPECT_EQ(os9_current_process, &os9_processes[index]) << index;
-    }
+    chunk_put_word(bytes, at.current(), 0);
+    os9_current_process = &os9_processes[2];
+    EXPECT_EQ(load(bytes), 0);
+    EXPECT_EQ(os9_current_process, &os9_processes[0]);
 }
 
 // ---- damaged states ----
@@ -433,6 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::vector<u8>& b, const chunk_layout& at) { chunk_put_word(b, at.current(), 0xFFFFFFFF); }},
         state_case{"current process in a free slot", no_change,
                    [](std::vector<u8>& b, const chunk_layout& at) { chunk_put_word(b, at.current(), 3); }},
+        // The busy kernel's child is forked and waits in slot 1.
+        state_case{"current process the waiting child", no_change,
+                   [](std::vector<u8>& b, const chunk_layout& at) { chunk_put_word(b, at.current(), 1); }},
         state_case{"current process 1 in a free slot", [] { os9_processes[0].in_use = 0; }, nullptr},
         // modules
         state_case{"module count 17", [] { os9_module_count = 17; }, nullptr},
