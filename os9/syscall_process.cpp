@@ -213,7 +213,7 @@ u32 os9_call_rte(u32 return_pc) {
         m68k.a[i] = c.a[i];
     }
     m68k_set_ccr(c.ccr);
-    m68k.sr_system = c.sr_system & 0xA7;
+    m68k.sr_system = c.sr_system & M68K_SR_SYSTEM_MASK;
     if (p->sig_mask > 0) p->sig_mask--;
     return c.pc;
 }
