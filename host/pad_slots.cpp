@@ -9,6 +9,9 @@ int pad_slots_read(pad_slots* slots, pad_slot_reader read, pad_reading* pad) {
         if ((i32)(poll - slots->next_ask[slot]) < 0) continue;
         pad_reading reading = {};
         if (read(slot, &reading) == 0) {
+            // Due again at once: an old mark never ages into one that
+            // lies ahead when the count wraps.
+            slots->next_ask[slot] = poll;
             *pad = reading;
             return 0;
         }
