@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/m68k.h"
@@ -40,4 +41,12 @@ inline u32 chunk_word(const std::vector<u8>& bytes, size_t offset) {
 }
 inline void chunk_put_word(std::vector<u8>& bytes, size_t offset, u32 v) {
     for (size_t i = 0; i < 4; i++) bytes.at(offset + i) = (u8)(v >> (8 * i));
+}
+
+// The offset of the first chunk with the tag in a whole state (the 12-byte
+// header, then each chunk's tag, size and payload), or 0 when it has none.
+inline size_t chunk_in_state(const std::vector<u8>& state, const char* tag) {
+    for (size_t at = 12; at + 8 <= state.size(); at += 8 + chunk_word(state, at + 4))
+        if (memcmp(&state[at], tag, 4) == 0) return at;
+    return 0;
 }

@@ -12,19 +12,19 @@
 // (a current-process index past the four slots) and os9_current_free (the
 // index of a free slot): failures part way, in the "CPU " or "OS9 " chunk.
 // Exit status 0, or 1 with a line on standard error.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "os9/os9.h"
 #include "tests/host_files.h"
 #include "tests/state/chunk_bytes.h"
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-
 
 bool write_all(const char* path, const bytes& b) {
     FILE* f = fopen(path, "wb");
@@ -40,13 +40,12 @@ int fail(const char* what, const char* path) {
 
 // The offset of the payload of the first chunk with the tag, or 0.
 size_t chunk_payload(const bytes& s, const char* tag) {
-    for (size_t at = 12; at + 8 <= s.size(); at += 8 + chunk_word(s, at + 4))
-        if (memcmp(&s[at], tag, 4) == 0) return at + 8;
-    return 0;
+    const size_t at = chunk_in_state(s, tag);
+    return at ? at + 8 : 0;
 }
 
-constexpr size_t CPU_FLAG_N = 69, CPU_SYSTEM_BYTE = 73;  // in the "CPU " payload
-constexpr size_t OS9_PROCESSES_BYTES = 5824;
+// The "CPU " payload begins with the register block.
+constexpr size_t CPU_FLAG_N = offsetof(m68k_state, ccr_n), CPU_SYSTEM_BYTE = offsetof(m68k_state, sr_system);
 constexpr unsigned OS9_FREE_SLOT = 2;  // the demo's slots 2 and 3 are never used
 
 }  // namespace
@@ -74,9 +73,8 @@ int main(int argc, char** argv) {
     } else if (kind == "not_full") {
         chunk_put_word(s, 8, 0);
     } else if (kind.compare(0, 4, "ram_") == 0) {
-        size_t at = 12;
-        while (at + 8 <= s.size() && memcmp(&s[at], "RAM ", 4) != 0) at += 8 + chunk_word(s, at + 4);
-        if (at + 12 > s.size()) return fail("no \"RAM \" chunk", path);
+        const size_t at = chunk_in_state(s, "RAM ");
+        if (!at || at + 12 > s.size()) return fail("no \"RAM \" chunk", path);
         const unsigned n = chunk_word(s, at + 8);
         if (kind == "ram_too_large")
             chunk_put_word(s, at + 8, 0x1000001);
@@ -90,7 +88,7 @@ int main(int argc, char** argv) {
             return fail("unknown kind", argv[1]);
     } else if (kind.compare(0, 4, "cpu_") == 0) {
         const size_t cpu = chunk_payload(s, "CPU ");
-        if (!cpu || cpu + 108 > s.size()) return fail("no \"CPU \" chunk", path);
+        if (!cpu || cpu + sizeof(m68k_state) > s.size()) return fail("no \"CPU \" chunk", path);
         if (kind == "cpu_flag")
             s[cpu + CPU_FLAG_N] = 2;
         else if (kind == "cpu_system_byte")
@@ -102,7 +100,7 @@ int main(int argc, char** argv) {
         // words per block), the high-water mark and the process records.
         const size_t os9 = chunk_payload(s, "OS9 ");
         if (!os9 || os9 + 4 > s.size()) return fail("no \"OS9 \" chunk", path);
-        const size_t current = os9 + 4 + 8 * (size_t)chunk_word(s, os9) + 4 + OS9_PROCESSES_BYTES;
+        const size_t current = os9 + 4 + 8 * (size_t)chunk_word(s, os9) + 4 + sizeof os9_processes;
         if (current + 4 > s.size()) return fail("a short \"OS9 \" chunk", path);
         if (kind == "os9_current_7")
             chunk_put_word(s, current, 7);

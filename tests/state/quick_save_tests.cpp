@@ -40,12 +40,6 @@ namespace fs = std::filesystem;
 using bytes = std::vector<u8>;
 
 // The offset of the first chunk with the tag, or 0.
-size_t chunk_at(const bytes& s, const char* tag) {
-    for (size_t at = 12; at + 8 <= s.size(); at += 8 + chunk_word(s, at + 4))
-        if (memcmp(&s[at], tag, 4) == 0) return at;
-    return 0;
-}
-
 bytes read_file(const fs::path& path) { return host_file_read(path.string()); }
 void write_file(const fs::path& path, const bytes& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -286,15 +280,15 @@ const refusal_case refusal_cases[] = {
     // A state of run-ahead or the state test: no frame, no NVR files.
     {"not_full", bad_file::bytes, [](const bytes& s) { return with32(s, 8, 0); }, false},
     // Every chunk loads, then the memory size is out of range.
-    {"ram_too_large", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_at(s, "RAM ") + 8, 0x1000001); },
+    {"ram_too_large", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0x1000001); },
      true},
     // Every chunk loads, then the memory holds fewer bytes than the saved
     // high-water mark: the machine never writes such a state.
-    {"ram_none", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_at(s, "RAM ") + 8, 0); }, true},
-    {"ram_one", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_at(s, "RAM ") + 8, 1); }, true},
+    {"ram_none", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0); }, true},
+    {"ram_one", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 1); }, true},
     {"ram_below_mark", bad_file::bytes,
      [](const bytes& s) {
-         const size_t ram = chunk_at(s, "RAM ");
+         const size_t ram = chunk_in_state(s, "RAM ");
          return with32(s, ram + 8, chunk_word(s, ram + 8) - 1);
      },
      true},
@@ -303,7 +297,7 @@ const refusal_case refusal_cases[] = {
     {"cpu_cut_short", bad_file::bytes,
      [](const bytes& s) {
          bytes out = s;
-         const size_t cpu = chunk_at(s, "CPU ");
+         const size_t cpu = chunk_in_state(s, "CPU ");
          const u32 length = chunk_word(s, cpu + 4);
          // The payload's second half becomes an unknown chunk of its own.
          chunk_put_word(out, cpu + 4, length / 2 - 8);
