@@ -22,9 +22,9 @@ struct wave_out_device {
     void (*unprepare)(int buffer);
     // Clears the flags, sets the length to the whole block and prepares it.
     void (*prepare)(int buffer);
-    // Queues the buffer on the device; a buffer the device refuses counts
-    // as done again.
-    void (*write)(int buffer);
+    // Queues the buffer on the device: 0, or -1 when the device refuses
+    // it, which then counts as done again.
+    int (*write)(int buffer);
     // The frames the device has played since it was opened, modulo 2^32;
     // -1 when it cannot tell.
     i64 (*played)();

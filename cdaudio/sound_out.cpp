@@ -111,11 +111,13 @@ i64 device_frames(bool* known) {
 
 i64 queue_frames(bool* known) { return device_frames(known) + (i64)wave_held * WAVE_BUFFER_FRAMES + wave_fill; }
 
+// A buffer the device refuses keeps its place among the queued ones, done
+// at once, but its frames never reach the position: they are not counted
+// as handed, or the queue would read a buffer fuller for the rest of the run.
 void queue_buffer(int i) {
     if (device->is_prepared(i)) device->unprepare(i);
     device->prepare(i);
-    device->write(i);
-    handed += WAVE_BUFFER_FRAMES;
+    if (device->write(i) == 0) handed += WAVE_BUFFER_FRAMES;
     wave_queued++;
 }
 

@@ -9,8 +9,9 @@ void attach(int, void*, u32) {}
 int is_done(int) { return 1; }
 int is_prepared(int) { return 0; }
 void no_op(int) {}
+int refuse(int) { return -1; }
 i64 played() { return -1; }
 
 }  // namespace
 
-const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared, no_op, no_op, no_op, played};
+const wave_out_device wave_out_platform = {open_device, attach, is_done, is_prepared, no_op, no_op, refuse, played};

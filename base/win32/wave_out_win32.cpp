@@ -47,9 +47,10 @@ void prepare(int i) {
     wave_headers[i].dwBufferLength = WAVE_BUFFER_BYTES;
     waveOutPrepareHeader(wave_out, &wave_headers[i], sizeof(WAVEHDR));
 }
-void write(int i) {
-    if (waveOutWrite(wave_out, &wave_headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
-        wave_headers[i].dwFlags |= WHDR_DONE;
+int write(int i) {
+    if (waveOutWrite(wave_out, &wave_headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR) return 0;
+    wave_headers[i].dwFlags |= WHDR_DONE;
+    return -1;
 }
 
 // Devices that count the position in bytes rather than samples: the

@@ -35,6 +35,7 @@ struct fake_device {
     std::vector<int> order;                // the buffers as written
     size_t returned = 0;                   // of them, played out
     i64 position = -1;                     // frames played; -1: it cannot tell
+    int refuse = 0;                        // writes to refuse, from the next on
 } fake;
 
 constexpr u32 DONE = 1, PREPARED = 2;
@@ -62,9 +63,15 @@ const wave_out_device fake_wave_out = {
     },
     [](int i) {
         fake.calls.push_back("write " + std::to_string(i));
+        if (fake.refuse > 0) {  // it never reaches the device
+            fake.refuse--;
+            fake.flags[i] |= DONE;
+            return -1;
+        }
         const i16* b = static_cast<const i16*>(fake.blocks[i]);
         fake.played.emplace_back(b, b + WAVE_BUFFER_FRAMES * 2);
         fake.order.push_back(i);
+        return 0;
     },
     []() { return fake.position; },
 };
@@ -279,6 +286,31 @@ TEST_F(SoundOutTest, SteeringFollowsASlowDeviceWithFramesOfTheSoundAsMade) {
         passed_over += step == 2;
     }
     EXPECT_GT(passed_over, 0);
+}
+
+// A buffer the device refuses never plays: after it, the queue is measured
+// by what the device really holds, and steady play at the device's pace
+// comes back to the target with the rate at 1, not a buffer below it.
+TEST_F(SoundOutTest, ARefusedBufferLeavesTheQueueMeasuredByWhatTheDeviceHolds) {
+    audio_out_open(44100);
+    fake.position = 0;
+    int made = 0;
+    for (; made < 5 * FIELD; made += FIELD) write(made, FIELD);
+    fake.refuse = 1;
+    // What the device and the ring hold as a field's sound arrives.
+    auto queue = [] { return (i64)fake.order.size() * 1470 - fake.position + wave_held * 1470 + wave_fill; };
+    i64 arriving = 0;
+    for (int i = 0; i < 1500; i++, made += FIELD) {
+        play(FIELD);
+        arriving = queue();
+        write(made, FIELD);
+    }
+    EXPECT_EQ(fake.refuse, 0);
+    // Within the band about the target where the rate stays 1 (counted as
+    // a buffer more, it would settle about 500 frames below).
+    EXPECT_NEAR((double)arriving, SOUND_OUT_TARGET_FRAMES, 200);
+    EXPECT_EQ(sound_out_rate, 1.0);
+    EXPECT_EQ(sound_out_dropped, 0);
 }
 
 TEST_F(SoundOutTest, NothingGoesOutWhileRunningAheadOrForNoFrames) {

@@ -112,6 +112,7 @@ const wave_out_device model_wave_out = {
         device.queued++;
         device.started = true;
         device.starving = false;
+        return 0;
     },
     []() -> i64 {
         device.advance();

@@ -22,7 +22,10 @@ int main() {
             }
             if (d.is_prepared(i)) d.unprepare(i);
             d.prepare(i);
-            d.write(i);
+            if (d.write(i) != -1) {
+                printf("round %d: buffer %d, refused by the device, is not answered as refused\n", round, i);
+                failures++;
+            }
             if (!d.is_done(i)) {
                 printf("round %d: buffer %d, refused by the device, is held for good\n", round, i);
                 failures++;
