@@ -30,6 +30,7 @@
 
 #include "base/bytes.h"
 #include "base/platform.h"
+#include "cdaudio/sound_resample.h"
 #include "core/core.h"
 
 i32 wave_out_ready = 0;
@@ -66,8 +67,11 @@ constexpr i64 MOST_QUEUED_FRAMES = SOUND_OUT_TARGET_FRAMES + FIELD_FRAMES + QUEU
 constexpr double STEER_BAND_FRAMES = 110;
 constexpr double STEER_FULL_FRAMES = 441;
 constexpr double STEER_SMOOTHING = 1.0 / 8;  // of each field's queue
-// Input frames resampled at a time: their output fits the buffer below.
+// Input frames resampled at a time, and the most output frames they make
+// at the highest rate (one more for the position carried between calls).
 constexpr int RESAMPLE_CHUNK = 1024;
+constexpr int RESAMPLE_CHUNK_OUT = RESAMPLE_CHUNK + RESAMPLE_CHUNK / 64;
+static_assert(RESAMPLE_CHUNK_OUT >= RESAMPLE_CHUNK * (1 + SOUND_OUT_MAX_ADJUST) + 1);
 
 const wave_out_device* device = &wave_out_platform;
 // Each buffer owns its block for the whole run: the device reads it while
@@ -160,6 +164,7 @@ void stop_capture(const char* why) {
     if (!wav_stopped) log_msg(1, "wav capture stopped: %s", why);
     wav_stopped = 1;
 }
+
 // The frames the file holds after the stream's buffer is flushed. A flush
 // that fails (the disk filled within the last buffer) loses only what the
 // buffer held: the file keeps the rest, and its length still tells how
@@ -185,10 +190,6 @@ void capture(const i16* frames, int count) {
     else if (n < count)
         stop_capture("the file reached the largest size a WAV header describes");
 }
-
-}  // namespace
-
-namespace {
 
 // Empties the ring and starts the device's queue afresh: primed before it
 // plays, at the rate of 1.
@@ -258,7 +259,7 @@ void audio_out_write(const i16* frames, int count) {
         log_msg(2, "sound out: %d frames, step %lld, %lld dropped", count, (long long)step, (long long)dropped);
     sound_out_dropped += dropped;
     i64 drop = dropped;
-    static i16 out[2 * (RESAMPLE_CHUNK + RESAMPLE_CHUNK / 64)];
+    static i16 out[2 * RESAMPLE_CHUNK_OUT];
     for (int done = 0; done < count;) {
         const int n = count - done < RESAMPLE_CHUNK ? count - done : RESAMPLE_CHUNK;
         const int chunk = sound_resample(&resampler, frames + (size_t)done * 2, n, step, out);

@@ -17,7 +17,6 @@
 #include <cstdio>
 
 #include "base/wave_out.h"
-#include "cdaudio/sound_resample.h"
 #include "core/m68k.h"
 
 // The most frames a WAV file can describe: its RIFF size, 36 + 4 x frames,

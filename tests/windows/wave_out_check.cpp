@@ -26,6 +26,7 @@
 
 #include "base/bytes.h"
 #include "cdaudio/sound_out.h"
+#include "cdaudio/sound_resample.h"
 #include "tests/host_files.h"
 
 namespace {
