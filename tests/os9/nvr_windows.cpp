@@ -186,9 +186,11 @@ int main(int argc, char** argv) {
     }
     m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
     headless = 1;
-    for (const char* folder : {"gh_nvr_windows", "gh_nvr_windows Grundholt – CD-i", "gh_nvr_windows Šimon œuvre",
-                               "gh_nvr_windows Дмитрий 游戏"})
-        run_in(folder);
+    // Folders of this code page's own, so that the builds for both pages
+    // can run at once.
+    const std::string own = "gh_nvr_windows_" + std::to_string(expected_page);
+    for (const char* name : {"", " Grundholt – CD-i", " Šimon œuvre", " Дмитрий 游戏"})
+        run_in((own + name).c_str());
     if (!failures) printf("nvr host files: ok\n");
     return failures ? 1 : 0;
 }
