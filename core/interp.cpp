@@ -17,8 +17,13 @@
 // event the fields, the input and the signals would stop. Once the clock has
 // passed the deadline by a whole field's length with no deadline exit, every
 // jump, call and return that is no branch (JMP but the PC-relative ones,
-// JSR, BSR, RTS, RTR) leaves as a backward branch at the deadline does. Code
-// whose loops branch back leaves long before that and never meets the rule.
+// JSR, BSR, RTS, RTR) leaves as a backward branch at the deadline does. Any
+// stretch of more than that length without a taken backward branch meets
+// the rule, not only such loops: a deep recursion of calls and returns, or
+// a long run of straight-line code and calls, then leaves at its next jump,
+// call or return, and the timed events run there, inside it. Code whose
+// loops branch back within a field's length leaves before and never meets
+// the rule.
 #include "core/interp.h"
 
 u32 interp_pc = 0;
@@ -94,7 +99,10 @@ u32 run_from(u32 p) {
             }
         } else if (kind == INTERP_JUMPED >> 32) {
             // A jump, call or return inside the interpreter, the next most
-            // frequent: the rules of the general case below, in two tests.
+            // frequent; no other bit comes with it. Past the end of memory
+            // it wraps and counts as a jump back, as in the general case
+            // below, and so does any jump once the clock is a field past
+            // the deadline.
             if (q > M68K_ADDRESS_MASK || clock >= runaway) [[unlikely]] {
                 q &= M68K_ADDRESS_MASK;
                 if (clock >= deadline) {
@@ -127,11 +135,6 @@ u32 run_from(u32 p) {
                     result = q;
                     break;
                 }
-            }
-            if ((r & INTERP_JUMPED) && clock >= runaway) {
-                m68k.event_pending = 1;
-                result = q;
-                break;
             }
             if (r & INTERP_LEAVE) {
                 result = q;
