@@ -46,11 +46,13 @@ void os9_reset() {
     os9_scheduler_reset();
     memset(os9_paths, 0, sizeof os9_paths);
     os9_nvr_reset();
-    os9_syscall_reset();
 }
 
 void os9_init() {
     os9_reset();
+    // The reports of unimplemented calls are once per run: a boot starts
+    // them afresh, the reset of a failed state load keeps them.
+    os9_syscall_reset();
     nvr_load_host_files();
     write_csd();
     os9_processes[0].in_use = 1;

@@ -268,10 +268,12 @@ void os9_nvr_replace_host_files();
 
 // ---- boot ----
 // Puts every kernel table back to its state before boot (the program does
-// this once; tests between runs).
+// this once, and a failed state load; tests between runs). The marks of
+// the once-only reports stay: they belong to the run, not to the machine.
 void os9_reset();
-// The boot: heap, NVR files from the saves folder, the csd file, process 1
-// and the console paths.
+// The boot: heap, NVR files from the saves folder, the csd file, process 1,
+// the console paths, and the once-only reports of unimplemented calls
+// cleared.
 void os9_init();
 
 // ---- save state ----

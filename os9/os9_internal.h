@@ -64,8 +64,9 @@ void os9_heap_clear();
 // A new free-list node {start, size} with no successor; the list owns it.
 os9_free_block* os9_heap_node(u32 start, u32 size);
 
-// Clears the scheduler's and the dispatcher's own state (os9_reset).
+// Clears the scheduler's and the NVR files' own state (os9_reset).
 void os9_scheduler_reset();
-void os9_syscall_reset();
 void os9_nvr_reset();
+// Clears the marks of the unimplemented calls already reported (os9_init).
+void os9_syscall_reset();
 void nvr_load_host_files();

@@ -13,6 +13,10 @@
 #     file and LOADER loads it at field 45: "SLOT 1: NOT A SAVE FROM THIS GAME", its
 #     console shows its own count throughout, its NVR file holds that count
 #     and the slot file stays as it was.
+#   refused_reports: on the reports disc's program that calls 0x0B once a
+#     tick, SAVER saves at field 20 and LOADER loads the slot at field 40
+#     with a current process past the four slots: the load fails part way
+#     and the run goes on, and the call's report is in the log once.
 #   kept: for each kind, an old slot file that cannot be replaced; SAVER
 #     saves at field 34 and loads at 36: "SAVED SLOT 1 (NOT WRITTEN TO
 #     DISK)", "LOADED SLOT 1" (from memory), the old file unchanged. Kind
@@ -129,6 +133,21 @@ elseif(MODE STREQUAL "refused")
       message(FATAL_ERROR "the ${kind} slot file changed")
     endif()
   endforeach()
+
+elseif(MODE STREQUAL "refused_reports")
+  disc_run_to_limit(save 30 120 ${saver} --headless --script 20:Q --frames 30 disc.bin)
+  expect(save "\nSAVED SLOT 1\n" "the saving run did not log SAVED SLOT 1")
+  disc_run_checked(damage "${game}" 60 "the tool could not damage the slot file"
+    "${game}/${tool}" os9_current_7 "${slot}")
+  disc_run_to_limit(load 60 120 ${loader} --headless --script 40:W --frames 60 disc.bin)
+  expect(load "\nSLOT 1: NOT A SAVE FROM THIS GAME\n" "the damaged slot file did not give its message")
+  expect(load "failed part way" "the load did not fail part way")
+  string(REGEX MATCHALL "\nunimplemented OS-9 call \\$0b " reports "${load_err}")
+  list(LENGTH reports count)
+  if(NOT count EQUAL 1)
+    message("--- standard error of the load run:\n${load_err}---")
+    message(FATAL_ERROR "call 0x0B was reported ${count} times, not once")
+  endif()
 
 elseif(MODE STREQUAL "kept")
   foreach(kind ${kinds})

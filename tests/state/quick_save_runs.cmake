@@ -15,14 +15,25 @@ function(quick_save_run_tests prefix hd standard emulator)
   if(NOT TARGET quick_save_damage)
     add_executable(quick_save_damage ${QUICK_SAVE_RUNS_DIR}/quick_save_damage.cpp)
   endif()
+  # The reports disc's program, calling 0x0B once a tick until the field
+  # limit.
+  set(discs ${CMAKE_CURRENT_BINARY_DIR}/quick_save_discs)
+  file(MAKE_DIRECTORY ${discs})
+  gh_os9_program(${discs}/keep_calling.mod cdi_loader ${QUICK_SAVE_RUNS_DIR}/programs/reports.s
+    INCLUDE ${CMAKE_SOURCE_DIR}/tests/os9/programs DEFSYM KEEP_CALLING=1)
+  gh_disc_image(${discs}/keep_calling.bin FILES CMDS/cdi_loader=${discs}/keep_calling.mod)
+  add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/keep_calling.bin)
 
-  # quick_save_case(<name> <mode> <saving program> <loading program> [KINDS <kind>...])
+  # quick_save_case(<name> <mode> <saving program> <loading program> [DISC <image>] [KINDS <kind>...])
   function(quick_save_case name mode saver loader)
-    cmake_parse_arguments(PARSE_ARGV 4 c "" "" "KINDS")
+    cmake_parse_arguments(PARSE_ARGV 4 c "" "DISC" "KINDS")
     string(REPLACE ";" "|" kinds "${c_KINDS}")
+    if(NOT c_DISC)
+      set(c_DISC ${demo_disc})
+    endif()
     add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_COMMAND}
       -DMODE=${mode} -DSAVER=${saver} -DLOADER=${loader} -DTOOL=$<TARGET_FILE:quick_save_damage>
-      -DEMULATOR=${emulator} -DDISC=${demo_disc} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/quick_save_work/${name}
+      -DEMULATOR=${emulator} -DDISC=${c_DISC} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/quick_save_work/${name}
       -DCONSOLE=${CMAKE_SOURCE_DIR}/tests/host/demo_console.txt "-DKINDS=${kinds}"
       -P ${QUICK_SAVE_RUNS_DIR}/quick_save_check.cmake)
     set_tests_properties(${prefix}.${name} PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "SKIPPED: ")
@@ -43,6 +54,9 @@ function(quick_save_run_tests prefix hd standard emulator)
     KINDS empty foreign truncated not_full ram_too_large ram_none ram_one ram_below_mark
     cpu_flag cpu_system_byte os9_current_7 os9_current_free)
   quick_save_case(refused.standard refused ${standard} ${standard} KINDS ram_too_large ram_below_mark)
+  # A load that fails part way in the "OS9 " chunk resets the kernel, but
+  # an unimplemented call the game goes on making stays reported once.
+  quick_save_case(refused.reports_once.hd refused_reports ${hd} ${hd} DISC ${discs}/keep_calling.bin)
   # Saves whose file cannot be written keep the old file, and the slot
   # loads from memory.
   quick_save_case(kept.hd kept ${hd} ${hd} KINDS new_file_blocked slot_is_a_folder)

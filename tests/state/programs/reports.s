@@ -7,6 +7,11 @@
 | the run-ahead setting. The display-control line, written at every call,
 | is made once. Ends with F$Exit(0), or with the number of the first check
 | that failed.
+|
+| Assembled with KEEP_CALLING defined, it makes call 0x0B once a tick after
+| its rounds instead of ending, until the run's field limit: its report
+| stays the one line of the run, also across a quick load that fails part
+| way.
     .include "os9.inc"
 
     .equ PATHS, -0x8000             | the five paths, in the order of the names
@@ -84,6 +89,12 @@ round_end:
     moveq #WAIT_TICKS, d0
     os9 F_Sleep
     ok 8
+.ifdef KEEP_CALLING
+1:  os9 0x0B
+    moveq #1, d0
+    os9 F_Sleep
+    bra.s 1b
+.endif
     program_end
 
 | Eight bytes per name.
