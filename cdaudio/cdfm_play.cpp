@@ -151,7 +151,7 @@ int cdfm_setstat(int path, u16 code) {
         if (cdfm_play.playing) {
             if (log_level >= 2) log_msg(2, "SS_Abort");
             cdfm_play.playing = 0;
-            fmv_cd_play_stopped();
+            fmv_cd_play_stopped(cdfm_play.pcb);
         }
         return 0;
     case 0x33:
@@ -173,7 +173,7 @@ void cdfm_play_finished(u32 error) {
     u32 signal = m68k_read16(pcb + PCB_SIG);
     if (error) m68k_write16(pcb + PCB_SIG, error);
     cdfm_play.playing = 0;
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(cdfm_play.pcb);
     if (log_level >= 2) log_msg(2, "play finished (err %d), sig %u", (int)error, signal);
     signal_player(signal);
 }

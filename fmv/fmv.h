@@ -18,7 +18,8 @@ void fmv_sync_state(state_stream* stream);
 // A play control list of a real-time play at this 68000 address has just
 // become full.
 void fmv_take_pcl(u32 pcl);
-// The real-time play has ended or was aborted.
-void fmv_cd_play_stopped();
+// The real-time play of the play control block at this 68000 address has
+// ended or was aborted; the block still holds its channel index lists.
+void fmv_cd_play_stopped(u32 pcb);
 // The next stereo pair of the MPEG sound, or 0 and 0 when there is none.
 void fmv_audio_next_sample(int* left, int* right);

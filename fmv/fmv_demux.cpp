@@ -17,6 +17,13 @@ constexpr u32 PCL_CTRL = 0, PCL_NXT = 6, PCL_BUF = 10, PCL_CNT = 24;
 constexpr u8 PCL_FULL = 0x01;
 constexpr int CHAIN_LIMIT = 64;
 
+// The play control block's channel index lists: the BE32 address of each
+// list and its number of entries (video, audio, data).
+constexpr struct {
+    u32 field;
+    u32 entries;
+} PCB_LISTS[] = {{14, 32}, {18, 16}, {22, 32}};
+
 constexpr u8 STREAM_VIDEO = 0xE0, STREAM_AUDIO = 0xC0;
 constexpr u8 CODE_END = 0xB9, CODE_PACK = 0xBA;
 constexpr u64 PACK_FIRST_FORM = 12;    // MPEG-1 pack header
@@ -37,6 +44,24 @@ void mark_end(fmv_channel* ch) {
 // holds, and a loaded state answers as the machine that wrote it.
 bool has_taken_data(const fmv_channel* ch, bool video) {
     return (ch->bits && ch->bits->length > 0) || (video && ch->started);
+}
+
+// Whether the play of the PCB feeds the channel: an entry of one of its
+// channel index lists names a list on the channel's chain. An entry always
+// names the list that the channel's next sector goes into, so it stays on a
+// ring, and on a plain chain until the chain's last list is full (which the
+// channel has then taken). Every walk is the intake's own, so a hostile
+// PCB costs at most 80 bounded chain walks.
+bool play_feeds(u32 pcb, const fmv_channel* ch) {
+    for (const auto& list : PCB_LISTS) {
+        const u32 cil = m68k_read32(pcb + list.field);
+        if (!cil) continue;
+        for (u32 i = 0; i < list.entries; i++) {
+            const u32 pcl = m68k_read32(cil + 4 * i);
+            if (pcl && pcl_chain_contains(ch->pcl_head, pcl)) return true;
+        }
+    }
+    return false;
 }
 
 // The payload of one packet of the wanted stream: stuffing, the STD buffer
@@ -135,19 +160,22 @@ void fmv_take_pcl(u32 pcl) {
     m68k_write32(pcl + PCL_CNT, 0);
 }
 
-// Every stop of a CD play ends the input of each playing channel that has
-// taken data, also when the channel's input had ended before: a second CD
-// play for the same MPEG play clears the mark with its first write, and
-// without a new mark the last pictures would never be reached. A channel
-// that has taken nothing yet was not fed by the play that stopped (music,
-// say, stopped between MV_Play and the SS_Play of the video's file): it
-// waits for its stream.
-void fmv_cd_play_stopped() {
+// A stop ends the input of each playing channel that the stopped play fed:
+// one whose chain its lists name, which may not have had a whole list of
+// its stream yet (a video skipped at once, a stream without sound), or one
+// that has taken data. It does so also when the channel's input had ended
+// before: a second CD play for the same MPEG play clears the mark with its
+// first write, and without a new mark the last pictures would never be
+// reached. A play that fed neither (music, say, stopped between MV_Play
+// and the SS_Play of the video's file) leaves the channel waiting for its
+// stream. Only 68000 memory and the channels' saved fields decide, so a
+// loaded state and run-ahead answer as the machine that ran.
+void fmv_cd_play_stopped(u32 pcb) {
     fmv_channel* channels[2] = {&fmv_video.ch, &fmv_audio.ch};
     const char* kinds[2] = {"video", "audio"};
     for (int i = 0; i < 2; i++) {
         fmv_channel* ch = channels[i];
-        if (!ch->playing || !has_taken_data(ch, i == 0)) continue;
+        if (!ch->playing || !(has_taken_data(ch, i == 0) || play_feeds(pcb, ch))) continue;
         if (!ch->input_ended && log_level >= 2) log_msg(2, "fmv: CD play stopped, %s input ended", kinds[i]);
         mark_end(ch);
     }

@@ -36,7 +36,10 @@ int audio_setstat(u16 code) {
     return cdfm_test_audio_result;
 }
 void fmv_take_pcl(u32 pcl) { cdfm_test_calls.push_back("take " + hex(pcl, 6)); }
-void fmv_cd_play_stopped() { cdfm_test_calls.push_back("stopped"); }
+// The MPEG side is told the stopped play's own block; any other shows.
+void fmv_cd_play_stopped(u32 pcb) {
+    cdfm_test_calls.push_back(pcb == cdfm_play.pcb ? "stopped" : "stopped with pcb " + hex(pcb, 6));
+}
 
 mkdisc_sector rt_sector(u8 submode, u8 channel, u8 fill, u8 coding, int fnum) {
     mkdisc_sector s;

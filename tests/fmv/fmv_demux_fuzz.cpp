@@ -2,7 +2,8 @@
 // demultiplexer. The input is cut into PCLs of up to 2,324 bytes; the
 // first byte of each piece picks the chain (video, audio or neither),
 // whether its byte count is the piece's or a larger one, whether it has a
-// buffer and whether the CD play stops after it, and the rest is the
+// buffer and whether the CD play stops after it (its play control block
+// read from the piece's data), and the rest is the
 // PCL's data in 68000 memory. After each PCL both channels' buffers are
 // read out as a decoder would, and the PCL must be empty when a playing
 // channel took it. No more bytes may be appended than the count names.
@@ -72,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (after - before > count) abort();
         if (pcl != OTHER_PCL && (m68k_read8(pcl) & 1 || m68k_read32(pcl + 24))) abort();
         if (pcl == OTHER_PCL && !(m68k_read8(pcl) & 1)) abort();
-        if (pick & 16) fmv_cd_play_stopped();
+        // The stopped play's block is the piece's data, so the addresses
+        // of its lists, and their entries where they land in it, are the
+        // fuzzer's.
+        if (pick & 16) fmv_cd_play_stopped(BUF);
         for (fmv_channel* ch : channels) {
             if (ch->bits->end_length > ch->bits->length) abort();
             drain(*ch);

@@ -1,8 +1,8 @@
 // The program-stream parse (both pack forms, stuffing, the STD field, time
 // stamps, wrong stream ids, cut headers and packets, end codes), the chain
 // test on chains and rings of PCLs, the intake of a full PCL and the end
-// of a channel's input when the CD play stops, for the channels that have
-// taken data only.
+// of a channel's input when the CD play stops, for the channels that play
+// fed: through its channel index lists, or with data taken.
 #include <cstring>
 
 #include "tests/core/param_name.h"
@@ -228,7 +228,7 @@ TEST_F(FmvIntake, CdPlayStopEndsOnlyPlayingChannels) {
     feed(fmv_audio.ch, {1, 2});
     log_level = 2;
     log_capture log;
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     EXPECT_EQ(fmv_audio.ch.input_ended, 1);
     EXPECT_EQ(fmv_audio.ch.bits->end_length, 2u);
     EXPECT_EQ(fmv_video.ch.input_ended, 0);
@@ -236,9 +236,22 @@ TEST_F(FmvIntake, CdPlayStopEndsOnlyPlayingChannels) {
     EXPECT_EQ(log.count("fmv: CD play stopped, video"), 0u);
 }
 
-// A CD play's stop ends only the channels that have taken data since their
-// play started; the others wait for their stream. Both channels play on
-// chains of their own, the video's from 0x10000, the sound's from 0x10040.
+// A CD play's stop ends the channels that the play fed: those that have
+// taken data since their play started, and those whose chain one of its
+// channel index lists names; the others wait for their stream. Both
+// channels play on rings of two lists of their own, the video's from
+// 0x10000, the sound's from 0x10040; the stopped play's block is at
+// STOP_PCB, its three lists after it.
+constexpr u32 STOP_PCB = 0x30000;
+constexpr u32 PCB_VIDEO_LIST = 14, PCB_AUDIO_LIST = 18, PCB_DATA_LIST = 22;
+
+// The entry of the channel in the stopped play's list at the PCB field.
+void list_entry(u32 field, u32 channel, u32 pcl) {
+    const u32 cil = STOP_PCB + 0x100 + 0x80 * ((field - PCB_VIDEO_LIST) / 4);
+    m68k_write32(STOP_PCB + field, cil);
+    m68k_write32(cil + 4 * channel, pcl);
+}
+
 struct stop_case {
     const char* what;
     void (*before)();
@@ -250,19 +263,19 @@ const stop_case stop_cases[] = {
     {"nothing taken yet", [] {}, 0, 0},
     {"only the video has data",
      [] {
-         put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, PAYLOAD));
+         put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, PAYLOAD));
          fmv_take_pcl(0x10000);
      },
      1, 0},
     {"a list with none of the channel's stream",
      [] {
-         put_pcl(0x10000, 0, 0x20000, ps_packet(0xC0, PAYLOAD));
+         put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xC0, PAYLOAD));
          fmv_take_pcl(0x10000);
      },
      0, 0},
     {"a started video whose decoder dropped every byte",
      [] {
-         put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, PAYLOAD));
+         put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, PAYLOAD));
          fmv_take_pcl(0x10000);
          fmv_video.ch.bits->read_pos = 8 * fmv_video.ch.bits->length;
          bitbuf_discard_read_bytes(fmv_video.ch.bits);
@@ -275,18 +288,43 @@ const stop_case stop_cases[] = {
          fmv_audio.ch.started = 1;
      },
      1, 0},
+    {"the lists name both chains before any list is full",
+     [] {
+         list_entry(PCB_VIDEO_LIST, 1, 0x10000);
+         list_entry(PCB_AUDIO_LIST, 2, 0x10040);
+     },
+     1, 1},
+    {"the audio list names the second list of the sound's ring", [] { list_entry(PCB_AUDIO_LIST, 15, 0x10060); },
+     0, 1},
+    {"the data list names the video's chain", [] { list_entry(PCB_DATA_LIST, 31, 0x10020); }, 1, 0},
+    {"the lists name other chains only",
+     [] {
+         list_entry(PCB_VIDEO_LIST, 1, 0x11000);
+         list_entry(PCB_AUDIO_LIST, 0, 0x11040);
+     },
+     0, 0},
+    {"a list entry past the channel's last entry is not read", [] { list_entry(PCB_AUDIO_LIST, 16, 0x10040); }, 0,
+     0},
+    {"the video's data ends it and the sound's list ends the sound",
+     [] {
+         put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, PAYLOAD));
+         fmv_take_pcl(0x10000);
+         list_entry(PCB_AUDIO_LIST, 2, 0x10040);
+     },
+     1, 1},
 };
 
 class FmvCdPlayStop : public fmv_test, public ::testing::WithParamInterface<stop_case> {};
 
-TEST_P(FmvCdPlayStop, EndsOnlyChannelsThatHaveTakenData) {
+TEST_P(FmvCdPlayStop, EndsTheChannelsThePlayFed) {
     const stop_case& c = GetParam();
+    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
     mv_play(0x10000);
     ma_play(0x10040);
     c.before();
     log_level = 2;
     log_capture log;
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(STOP_PCB);
     EXPECT_EQ(fmv_video.ch.input_ended, c.video_ended);
     EXPECT_EQ(fmv_audio.ch.input_ended, c.audio_ended);
     EXPECT_EQ(fmv_video.ch.bits->end_length, c.video_ended ? fmv_video.ch.bits->length : 0u);
@@ -302,13 +340,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FmvCdPlayStop, ::testing::ValuesIn(stop_cases),
 TEST_F(FmvIntake, EveryCdPlayStopMarksTheEndAgain) {
     mv_play(0x10000);
     feed(fmv_video.ch, {1, 2, 3});
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     EXPECT_EQ(fmv_video.ch.bits->end_length, 3u);
     feed(fmv_video.ch, {4, 5});
     EXPECT_EQ(fmv_video.ch.bits->end_length, 0u);
     log_level = 2;
     log_capture log;
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     EXPECT_EQ(fmv_video.ch.bits->end_length, 5u);
     EXPECT_EQ(log.count("fmv: CD play stopped"), 0u);  // the input had ended already
 }

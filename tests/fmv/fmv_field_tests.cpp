@@ -83,7 +83,7 @@ TEST_F(FmvVideoRun, StreamWithoutAHeaderEndsWithItsInput) {
     feed(fmv_video.ch, bytes(100, 0x11));
     run_fields(2);
     EXPECT_EQ(fmv_video.ch.playing, 1);
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     log_level = 2;
     log_capture log;
     run_fields(1);
@@ -118,10 +118,10 @@ TEST_F(FmvVideoRun, SecondCdPlayForTheSameVideoEndsItAgain) {
     fmv_video.ch.event_mask = 0x8010;
     put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(3, 100)));
     fmv_take_pcl(0x10000);
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, fake_pictures(3, 103)));
     fmv_take_pcl(0x10000);
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     run_fields(20);
     EXPECT_EQ(fmv_video.pictures, 6u);
     EXPECT_EQ(fmv_video.picture[0] & 0xFF, 105u);
@@ -139,7 +139,7 @@ TEST_F(FmvVideoRun, StopOfAnotherCdPlayBeforeTheStreamLeavesBothWaiting) {
     ma_play(0x10040, 0, 2);
     fmv_video.ch.event_mask = 0x8010;
     fmv_audio.ch.event_mask = 0x8008;
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     run_fields(3);
     EXPECT_EQ(fmv_video.ch.playing, 1);
     EXPECT_EQ(fmv_audio.ch.playing, 1);
@@ -150,7 +150,7 @@ TEST_F(FmvVideoRun, StopOfAnotherCdPlayBeforeTheStreamLeavesBothWaiting) {
     put_pcl(0x10040, 0, 0x21000, ps_packet(0xC0, fake_audio_frames(2, 0, 10)));
     fmv_take_pcl(0x10000);
     fmv_take_pcl(0x10040);
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     run_fields(20);
     EXPECT_EQ(fmv_video.pictures, 4u);
     EXPECT_EQ(fmv_video.ch.playing, 0);
@@ -377,7 +377,7 @@ TEST_F(FmvAudioRun, SoundEndsOnceItsInputIsConsumedAndTheRingPlayedOut) {
     ma_play(0x10000);
     fmv_audio.ch.event_mask = 0x8008;
     feed(fmv_audio.ch, fake_audio_frames(2, 0, 10));
-    fmv_cd_play_stopped();
+    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     run_fields(1);
     EXPECT_EQ(fmv_audio.ch.started, 1);
     EXPECT_EQ(fmv_audio.ch.playing, 1);

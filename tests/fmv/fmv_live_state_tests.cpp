@@ -56,7 +56,7 @@ protected:
         const bytes& s = reference_stream();
         mpeg_demux_packets(s.data(), s.size(), 0xE0, fmv_video.ch.bits);
         mpeg_demux_packets(s.data(), s.size(), 0xC0, fmv_audio.ch.bits);
-        fmv_cd_play_stopped();
+        fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
     }
     // The machine set up and the MV and MA paths opened, as the player's
     // program does before a play; skips the test without ffmpeg's stream.

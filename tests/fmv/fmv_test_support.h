@@ -48,6 +48,11 @@ std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b);
 void put_pcl(u32 at, u32 nxt, u32 buf, const std::vector<u8>& data);
 void put_bytes(u32 at, const std::vector<u8>& data);
 
+// A play control block whose channel index lists are all absent (memory
+// the tests leave zeroed): the stop of its play feeds no channel through
+// its lists.
+constexpr u32 FMV_TEST_PCB_NO_LISTS = 0x30000;
+
 class fmv_test : public ::testing::Test {
 protected:
     void SetUp() override;

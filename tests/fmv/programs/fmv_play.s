@@ -20,6 +20,11 @@
 | music aborted") and only then starts the video's SS_Play. Once all three
 | events have come, the video's CD play must have finished without an
 | error (check 24).
+|
+| Assembled with ABORT_AT_ONCE defined, it aborts the video's own CD play
+| one tick after its SS_Play, before any list is full ("fmv disc: video
+| skipped"), as a player who skips the video at once: both ends must still
+| come.
     .include "demo.inc"
     .include "cd_play.inc"
     .equ F_SRqMem, 0x28
@@ -209,6 +214,15 @@ start:
     lea PCB(a6), a0
     os9 I_SetStt
     ok 19
+.ifdef ABORT_AT_ONCE
+    moveq #1, d0
+    os9 F_Sleep
+    move.l CDPATH(a6), d0
+    move.l #SS_ABORT, d1
+    os9 I_SetStt
+    ok 25
+    say skipped_text
+.endif
 
 | Sleeps until all three events have come; signals are taken only at the
 | scheduler's points, so none falls between the test and the sleep.
@@ -324,6 +338,10 @@ audio_text:
     .asciz "fmv disc: audio ended"
 info_text:
     .asciz "fmv disc: info "
+.ifdef ABORT_AT_ONCE
+skipped_text:
+    .asciz "fmv disc: video skipped"
+.endif
 .ifdef ABORT_FIRST
 music_name:
     .asciz "MUSIC.RTF"
