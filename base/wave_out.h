@@ -31,3 +31,21 @@ struct wave_out_device {
 };
 extern const wave_out_device wave_out_platform;  // the platform's device
 
+// A position that a device counts in bytes, carried on as frames: each
+// reading adds the whole frames among the bytes played since the last one,
+// and the bytes of a part frame wait for the next reading, so that no byte
+// is lost however often the position is read. The frames wrap at 2^32, as
+// a count of samples does, not at 2^30 with the bytes.
+struct wave_out_byte_position {
+    u32 bytes;   // of the frames counted, modulo 2^32
+    u32 frames;  // counted since the open, modulo 2^32
+};
+// The frames played for a reading of bytes played (modulo 2^32) since the
+// open.
+inline u32 wave_out_frames_of_bytes(wave_out_byte_position* p, u32 bytes) {
+    const u32 frames = (bytes - p->bytes) / 4;
+    p->bytes += frames * 4;
+    p->frames += frames;
+    return p->frames;
+}
+

@@ -14,6 +14,11 @@ namespace {
 
 HWAVEOUT wave_out = nullptr;
 WAVEHDR wave_headers[WAVE_BUFFER_COUNT];
+// Devices that count the position in bytes rather than samples: the
+// frames are carried on from the bytes played since the last call, the
+// bytes of a part frame kept for the next, so that they wrap at 2^32
+// frames as samples do, not at 2^30.
+wave_out_byte_position position = {};
 
 int open_device(int rate) {
     WAVEFORMATEX format = {};
@@ -28,6 +33,7 @@ int open_device(int rate) {
         wave_out = nullptr;
         return -1;
     }
+    position = {};
     return 0;
 }
 
@@ -53,21 +59,13 @@ int write(int i) {
     return -1;
 }
 
-// Devices that count the position in bytes rather than samples: the
-// frames are carried on from the bytes played since the last call, so that
-// they wrap at 2^32 frames as samples do, not at 2^30.
-u32 position_bytes = 0;
-u32 position_frames = 0;
-
 i64 played() {
     MMTIME t = {};
     t.wType = TIME_SAMPLES;
     if (!wave_out || waveOutGetPosition(wave_out, &t, sizeof t) != MMSYSERR_NOERROR) return -1;
     if (t.wType == TIME_SAMPLES) return t.u.sample;
     if (t.wType != TIME_BYTES) return -1;
-    position_frames += (t.u.cb - position_bytes) / 4;
-    position_bytes = t.u.cb;
-    return position_frames;
+    return wave_out_frames_of_bytes(&position, t.u.cb);
 }
 
 }  // namespace
