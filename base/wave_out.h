@@ -26,7 +26,9 @@ struct wave_out_device {
     // it, which then counts as done again.
     int (*write)(int buffer);
     // The frames the device has played since it was opened, modulo 2^32;
-    // -1 when it cannot tell.
+    // -1 when it cannot tell. The ring copes with a position that starts
+    // again at 0, wraps sooner or runs on through silence: it keeps its
+    // count in step with the done flags.
     i64 (*played)();
 };
 extern const wave_out_device wave_out_platform;  // the platform's device

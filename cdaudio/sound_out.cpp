@@ -4,10 +4,10 @@
 //
 // The ring keeps time with the picture by what it and the device hold when
 // a field's sound arrives (the queue): the frames the device has yet to
-// play, by its position kept within what its done flags allow, and the
-// frames not yet queued. Kept near SOUND_OUT_TARGET_FRAMES, the queue is a
-// steady delay that a late field, or a device late with its buffers, does
-// not empty. Three rules hold it there:
+// play, by its position kept in step with what its done flags allow, and
+// the frames not yet queued. Kept near SOUND_OUT_TARGET_FRAMES, the queue
+// is a steady delay that a late field, or a device late with its buffers,
+// does not empty. Three rules hold it there:
 // - Priming: at the start, and whenever the device is found to have played
 //   everything it was given, full buffers are held back until the queue
 //   reaches the target and half a field, and are then queued together.
@@ -77,8 +77,10 @@ const wave_out_device* device = &wave_out_platform;
 // Each buffer owns its block for the whole run: the device reads it while
 // the buffer is queued.
 i16 wave_blocks[WAVE_BUFFER_COUNT][WAVE_BUFFER_FRAMES * 2];
-// Frames queued on the device since the open, modulo 2^32, as its
-// position counts them.
+// The device's position at which it will have played every frame queued
+// on it, modulo 2^32: its position when it was last started, with the
+// frames queued since, brought back into step whenever the position
+// disagrees with the done flags.
 u32 handed = 0;
 double queue_smoothed = SOUND_OUT_TARGET_FRAMES;
 sound_resampler resampler;
@@ -96,10 +98,16 @@ void collect_played() {
     while (wave_queued > 0 && device->is_done(ring_index(wave_current - wave_held - wave_queued))) wave_queued--;
 }
 
-// Frames the device has yet to play: by its position, kept within the
-// buffers whose done flags are still clear (the oldest of them may be
-// played all but a frame). Without a position, half of the oldest is
-// taken as played, and *known is cleared.
+// Frames the device has yet to play: by its position, within the buffers
+// whose done flags are still clear (the oldest of them may be played all
+// but a frame). A position beyond those bounds no longer counts from the
+// device's start: it started again at 0, wrapped short of 2^32, ran on
+// through silence or lost part frames. The bound it crossed is then taken
+// as what the device holds, and the position as the count's new base: the
+// measure is off by less than a buffer after such a jump, and by less each
+// time steady play brings it to a bound again, where it would otherwise
+// stay pinned at the bound for the rest of the run. Without a position,
+// half of the oldest buffer is taken as played, and *known is cleared.
 i64 device_frames(bool* known) {
     *known = true;
     if (wave_queued == 0) return 0;
@@ -110,7 +118,10 @@ i64 device_frames(bool* known) {
         return most - WAVE_BUFFER_FRAMES / 2;
     }
     const i64 left = (i64)(i32)(handed - (u32)played);
-    return left < least ? least : left > most ? most : left;
+    if (left >= least && left <= most) return left;
+    const i64 held = left < least ? least : most;
+    handed = (u32)played + (u32)held;
+    return held;
 }
 
 i64 queue_frames(bool* known) { return device_frames(known) + (i64)wave_held * WAVE_BUFFER_FRAMES + wave_fill; }
@@ -118,7 +129,14 @@ i64 queue_frames(bool* known) { return device_frames(known) + (i64)wave_held * W
 // A buffer the device refuses keeps its place among the queued ones, done
 // at once, but its frames never reach the position: they are not counted
 // as handed, or the queue would read a buffer fuller for the rest of the run.
+// A device that holds nothing (at the start, or after it ran dry) starts
+// from its position as it is: a position that ran on through the silence
+// is no error.
 void queue_buffer(int i) {
+    if (wave_queued == 0) {
+        const i64 played = device->played();
+        if (played >= 0) handed = (u32)played;
+    }
     if (device->is_prepared(i)) device->unprepare(i);
     device->prepare(i);
     if (device->write(i) == 0) handed += WAVE_BUFFER_FRAMES;

@@ -6,7 +6,10 @@
 // program's own order (a field's sound, then its presentation and pacing)
 // through fast-forward, stalls and ten minutes of steady play, and
 // measures what the device holds when a field's sound arrives, the frames
-// dropped and the times the device ran dry.
+// dropped and the times the device ran dry. Some devices' positions do not
+// simply count the frames played since the open: they start again at 0,
+// wrap at 2^30, count the silence of a starved stall, or come in bytes of
+// part frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +54,14 @@ void model_sleep(unsigned ms) {
 
 constexpr u32 DONE = 1, PREPARED = 2;
 
+// How the device tells its position.
+enum model_position {
+    COUNTED,         // the frames played since the open
+    NO_POSITION,     // it cannot tell
+    COUNTS_SILENCE,  // as COUNTED, and it runs on through a starved stall
+    IN_BYTES,        // bytes played, part frames among them
+};
+
 // The device: plays its queue in order at RATE x ratio frames per second
 // of the clock, one frame at a time or a period's frames at a time, sets a
 // buffer's done flag when it has played it out, and counts the times it
@@ -58,7 +69,7 @@ constexpr u32 DONE = 1, PREPARED = 2;
 struct model_device {
     double ratio = 1.0;
     double period = 0;  // frames taken at a time; 0: one by one
-    bool no_position = false;
+    model_position position = COUNTED;
     double played_to = 0;  // the clock up to which it has played
     double clock_frames = 0, taken = 0;
     u32 flags[WAVE_BUFFER_COUNT] = {};
@@ -68,6 +79,11 @@ struct model_device {
     double played = 0;       // frames played since the open
     bool started = false, starving = false;
     int dry_spells = 0;
+    // The position: counted frames from count_from on, modulo count_modulo;
+    // in bytes read through the byte position's carry.
+    double counted = 0;
+    u64 count_from = 0, count_modulo = 1ull << 32;
+    wave_out_byte_position bytes = {};
 
     void advance() {
         clock_frames += (model_now - played_to) * RATE * ratio;
@@ -79,6 +95,7 @@ struct model_device {
             const double take = std::min(frames, WAVE_BUFFER_FRAMES - head_played);
             head_played += take;
             played += take;
+            counted += take;
             frames -= take;
             if (head_played >= WAVE_BUFFER_FRAMES - 1e-9) {
                 flags[queue[head]] |= DONE;
@@ -91,6 +108,13 @@ struct model_device {
             starving = true;
             dry_spells++;
         }
+        if (frames > 0 && started && position == COUNTS_SILENCE) counted += frames;
+    }
+    i64 position_now() {
+        advance();
+        if (position == NO_POSITION) return -1;
+        if (position == IN_BYTES) return wave_out_frames_of_bytes(&bytes, (u32)(u64)std::floor(counted * 4));
+        return (i64)(u32)((count_from + (u64)counted) % count_modulo);
     }
     // Frames queued and not yet played.
     double unplayed() const { return queued * (double)WAVE_BUFFER_FRAMES - head_played; }
@@ -114,13 +138,12 @@ const wave_out_device model_wave_out = {
         device.starving = false;
         return 0;
     },
-    []() -> i64 {
-        device.advance();
-        return device.no_position ? -1 : (i64)(u32)(u64)device.played;
-    },
+    []() { return device.position_now(); },
 };
 
-enum model_event { STEADY, FAST_FORWARD, STALL };
+// RESTART: the device's position starts again at 0 at EVENT_AT, as after
+// a reset of the device; WRAP: it is a count modulo 2^30 that wraps then.
+enum model_event { STEADY, FAST_FORWARD, STALL, RESTART, WRAP };
 
 struct model_case {
     const char* what;
@@ -129,7 +152,7 @@ struct model_case {
     double ratio;   // the device's clock against the pacing clock
     double seconds;
     double period = 0;
-    bool no_position = false;
+    model_position position = COUNTED;
 };
 void PrintTo(const model_case& c, std::ostream* os) { *os << c.what; }
 
@@ -148,9 +171,23 @@ const model_case model_cases[] = {
     {"a stall of 0.2 s taken 10 ms at a time", STALL, 0.2, 1.001, 12, 441},
     // A device without a position: the queue is known by the done flags
     // alone, to a buffer, and so is the target.
-    {"one second of fast-forward without a position", FAST_FORWARD, 1.0, 1.0, 12, 0, true},
-    {"ten minutes 0.1% fast without a position", STEADY, 0, 1.001, 600, 0, true},
-    {"ten minutes 0.1% slow without a position", STEADY, 0, 0.999, 600, 0, true},
+    {"one second of fast-forward without a position", FAST_FORWARD, 1.0, 1.0, 12, 0, NO_POSITION},
+    {"ten minutes 0.1% fast without a position", STEADY, 0, 1.001, 600, 0, NO_POSITION},
+    {"ten minutes 0.1% slow without a position", STEADY, 0, 0.999, 600, 0, NO_POSITION},
+    // Positions that are no count of the frames played since the open, and
+    // ten minutes of play after them.
+    {"a restart of the position at 0", RESTART, 0, 1.0, 600},
+    {"a restart of the position at 0 with the device 0.1% fast", RESTART, 0, 1.001, 600},
+    {"a restart of the position at 0 with the device 0.1% slow", RESTART, 0, 0.999, 600},
+    {"a wrap of the position at 2^30", WRAP, 0, 1.0, 600},
+    {"a wrap of the position at 2^30 with the device 0.1% fast", WRAP, 0, 1.001, 600},
+    {"a wrap of the position at 2^30 with the device 0.1% slow", WRAP, 0, 0.999, 600},
+    {"a stall of 0.2 s counted as played", STALL, 0.2, 1.0, 600, 0, COUNTS_SILENCE},
+    {"a stall of 0.2 s counted as played with the device 0.1% fast", STALL, 0.2, 1.001, 600, 0, COUNTS_SILENCE},
+    {"a stall of 0.2 s counted as played with the device 0.1% slow", STALL, 0.2, 0.999, 600, 0, COUNTS_SILENCE},
+    {"a position in bytes of part frames", STEADY, 0, 1.0, 600, 0, IN_BYTES},
+    {"a position in bytes of part frames with the device 0.1% fast", STEADY, 0, 1.001, 600, 0, IN_BYTES},
+    {"a position in bytes of part frames with the device 0.1% slow", STEADY, 0, 0.999, 600, 0, IN_BYTES},
 };
 
 struct model_sample {
@@ -187,19 +224,29 @@ protected:
     std::vector<model_sample> run(const model_case& c) {
         device.ratio = c.ratio;
         device.period = c.period;
-        device.no_position = c.no_position;
+        device.position = c.position;
+        if (c.event == WRAP) {
+            // Started so far below the wrap that it comes at EVENT_AT.
+            device.count_modulo = 1ull << 30;
+            device.count_from = device.count_modulo - (u64)(EVENT_AT * RATE * c.ratio);
+        }
         device.played_to = model_now;
         audio_out_open(44100);
         static u32 picture[768 * 240];
         static i16 sound[2 * 800];
         std::vector<model_sample> samples;
-        bool stalled = false;
+        bool stalled = false, restarted = false;
         for (i64 field = 1; model_now < START + c.seconds; field++) {
             const double at = model_now - START;
             double work = WORK;
             if (c.event == STALL && !stalled && at >= EVENT_AT) {
                 work = c.length;
                 stalled = true;
+            }
+            if (c.event == RESTART && !restarted && at >= EVENT_AT) {
+                device.advance();
+                device.counted = 0;
+                restarted = true;
             }
             model_now += work;
             turbo = c.event == FAST_FORWARD && at >= EVENT_AT && at < EVENT_AT + c.length;
@@ -230,11 +277,13 @@ TEST_P(SoundPacingModel, TheQueueKeepsToTheTarget) {
     const model_case& c = GetParam();
     const std::vector<model_sample> s = run(c);
     const double ends = c.event == STEADY ? 0 : EVENT_AT + c.length;
-    const double within = WITHIN + (c.no_position ? WAVE_BUFFER_FRAMES / RATE : 0);
-    // The first sample from which on every one is within the target.
+    const double within = WITHIN + (c.position == NO_POSITION ? WAVE_BUFFER_FRAMES / RATE : 0);
+    // The first sample from which on every one is within the target (the
+    // last one when even that is not).
     size_t from = s.size();
     while (from > 0 && std::fabs(s[from - 1].latency - TARGET) <= within) from--;
-    ASSERT_LT(from, s.size());
+    const bool within_at_end = from < s.size();
+    if (!within_at_end) from = s.size() - 1;
     const double recovered = s[from].at;
     // Steady play: from a second after on.
     size_t steady = 0;
@@ -255,6 +304,7 @@ TEST_P(SoundPacingModel, TheQueueKeepsToTheTarget) {
            "least; dropped %lld frames, dry %d times; rate off by at most %.3f%%, %.3f%% in steady play\n",
            c.what, s[from].latency, recovered - ends, s[steady].latency, low, high, lead, (long long)dropped, dry,
            100 * adjust, 100 * steady_adjust);
+    EXPECT_TRUE(within_at_end);
     EXPECT_LE(recovered, ends + 1.0);
     EXPECT_EQ(dropped, 0);
     EXPECT_EQ(dry, 0);
