@@ -82,6 +82,9 @@ i16 wave_blocks[WAVE_BUFFER_COUNT][WAVE_BUFFER_FRAMES * 2];
 // frames queued since, brought back into step whenever the position
 // disagrees with the done flags.
 u32 handed = 0;
+// Buffers queued since the open, refused ones among them: the number the
+// trace gives a refused buffer.
+i64 buffers_queued = 0;
 double queue_smoothed = SOUND_OUT_TARGET_FRAMES;
 sound_resampler resampler;
 
@@ -126,21 +129,30 @@ i64 device_frames(bool* known) {
 
 i64 queue_frames(bool* known) { return device_frames(known) + (i64)wave_held * WAVE_BUFFER_FRAMES + wave_fill; }
 
-// A buffer the device refuses keeps its place among the queued ones, done
-// at once, but its frames never reach the position: they are not counted
-// as handed, or the queue would read a buffer fuller for the rest of the run.
+// Queues buffer i; answers the frames lost, those of a buffer the device
+// refuses. Such a buffer keeps its place among the queued ones, done at
+// once, but its frames never reach the position: they are not counted as
+// handed, or the queue would read a buffer fuller for the rest of the run.
 // A device that holds nothing (at the start, or after it ran dry) starts
 // from its position as it is: a position that ran on through the silence
 // is no error.
-void queue_buffer(int i) {
+i64 queue_buffer(int i) {
     if (wave_queued == 0) {
         const i64 played = device->played();
         if (played >= 0) handed = (u32)played;
     }
     if (device->is_prepared(i)) device->unprepare(i);
     device->prepare(i);
-    if (device->write(i) == 0) handed += WAVE_BUFFER_FRAMES;
     wave_queued++;
+    buffers_queued++;
+    if (device->write(i) == 0) {
+        handed += WAVE_BUFFER_FRAMES;
+        return 0;
+    }
+    if (log_level >= 2)
+        log_msg(2, "sound out: buffer %lld refused, its %d frames dropped", (long long)buffers_queued - 1,
+                WAVE_BUFFER_FRAMES);
+    return WAVE_BUFFER_FRAMES;
 }
 
 // The rate for a queue: 1 within the band about the target, pulling
@@ -155,11 +167,13 @@ double steered_rate(double queue) {
 }
 
 // Copies frames into the ring; full buffers are queued, or held while the
-// device is being primed. The ring always has room: no call leaves more
-// queued than the most, with the device's share known to a buffer (two
-// without a position), and the buffer being filled besides.
+// device is being primed. Answers the frames of the buffers the device
+// refused. The ring always has room: no call leaves more queued than the
+// most, with the device's share known to a buffer (two without a
+// position), and the buffer being filled besides.
 static_assert(MOST_QUEUED_FRAMES + 3 * WAVE_BUFFER_FRAMES <= WAVE_BUFFER_COUNT * WAVE_BUFFER_FRAMES);
-void stage(const i16* frames, int count) {
+i64 stage(const i16* frames, int count) {
+    i64 refused = 0;
     int done = 0;
     while (done < count) {
         int n = WAVE_BUFFER_FRAMES - wave_fill;
@@ -171,11 +185,12 @@ void stage(const i16* frames, int count) {
             if (wave_priming)
                 wave_held++;
             else
-                queue_buffer(wave_current);
+                refused += queue_buffer(wave_current);
             wave_current = (wave_current + 1) % WAVE_BUFFER_COUNT;
             wave_fill = 0;
         }
     }
+    return refused;
 }
 
 void stop_capture(const char* why) {
@@ -218,6 +233,7 @@ void ring_reset() {
     wave_queued = 0;
     wave_priming = 1;
     handed = 0;
+    buffers_queued = 0;
     queue_smoothed = SOUND_OUT_TARGET_FRAMES;
     sound_out_rate = 1.0;
     resampler = sound_resampler{};
@@ -272,11 +288,8 @@ void audio_out_write(const i16* frames, int count) {
     const i64 most = MOST_QUEUED_FRAMES + (known ? 0 : WAVE_BUFFER_FRAMES);
     const i64 room = most > queue ? most - queue : 0;
     const i64 made = sound_resample_count(&resampler, count, step);
-    const i64 dropped = made > room ? made - room : 0;
-    if (log_level >= 2)
-        log_msg(2, "sound out: %d frames, step %lld, %lld dropped", count, (long long)step, (long long)dropped);
-    sound_out_dropped += dropped;
-    i64 drop = dropped;
+    const i64 beyond = made > room ? made - room : 0;
+    i64 dropped = beyond, drop = beyond;
     static i16 out[2 * RESAMPLE_CHUNK_OUT];
     for (int done = 0; done < count;) {
         const int n = count - done < RESAMPLE_CHUNK ? count - done : RESAMPLE_CHUNK;
@@ -284,12 +297,15 @@ void audio_out_write(const i16* frames, int count) {
         done += n;
         const int skip = drop < chunk ? (int)drop : chunk;
         drop -= skip;
-        stage(out + 2 * skip, chunk - skip);
+        dropped += stage(out + 2 * skip, chunk - skip);
     }
     if (wave_priming && queue_frames(&known) >= PRIME_FRAMES) {
         wave_priming = 0;
-        for (; wave_held > 0; wave_held--) queue_buffer(ring_index(wave_current - wave_held));
+        for (; wave_held > 0; wave_held--) dropped += queue_buffer(ring_index(wave_current - wave_held));
     }
+    sound_out_dropped += dropped;
+    if (log_level >= 2)
+        log_msg(2, "sound out: %d frames, step %lld, %lld dropped", count, (long long)step, (long long)dropped);
 }
 
 void wav_header(i64 frames, u8 out[44]) {

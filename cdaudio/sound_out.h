@@ -47,7 +47,9 @@ extern i32 wave_queued;
 extern i32 wave_priming;  // the device waits until it can be started with the target
 // Frames handed to the device per frame made, 1 +- SOUND_OUT_MAX_ADJUST.
 extern double sound_out_rate;
-extern i64 sound_out_dropped;     // frames dropped after the rate, so far
+// Frames dropped after the rate so far: those that would have queued
+// beyond the most, and those of the buffers the device refused.
+extern i64 sound_out_dropped;
 extern i64 sound_out_dry_spells;  // times the device was found to have run dry
 
 // Opens the device for rate frames per second, once at start-up; nothing
@@ -61,7 +63,11 @@ void audio_out_open(int rate);
 // waits for the device. Nothing at all while running_ahead. With a device,
 // each call with frames gives the level-2 line "sound out: %d frames, step
 // %lld, %lld dropped" (its count, the resampler's step and the output
-// frames dropped), from which a check can replay what the device got.
+// frames dropped: the call's oldest beyond the most, and those of the
+// buffers the device refused during the call), from which a check can
+// replay what the device got. Each refused buffer gives, before that line,
+// the level-2 line "sound out: buffer %lld refused, its %d frames dropped"
+// with its number among the buffers queued since the open, from 0.
 void audio_out_write(const i16* frames, int count);
 
 // ---- the --wav capture ----

@@ -2,7 +2,8 @@
 // device starts and after it ran dry, frames as made at the device's pace,
 // free buffers by their done flags and reuse after unpreparing, sound
 // beyond the most queued dropped, the rate steered after a slow device,
-// nothing while running ahead or without a device), and the WAV capture:
+// a refused buffer's frames counted as dropped, nothing while running
+// ahead or without a device), and the WAV capture:
 // the header, the file a second --wav closes, a write that fails part way,
 // a last flush that fails and the largest size a header describes.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cdaudio/sound_out.h"
+#include "cdaudio/sound_resample.h"
 #include "tests/cdaudio/audio_test_support.h"
 #include "tests/core/param_name.h"
 #include "tests/host_files.h"
@@ -310,8 +312,46 @@ TEST_F(SoundOutTest, ARefusedBufferLeavesTheQueueMeasuredByWhatTheDeviceHolds) {
     // a buffer more, it would settle about 500 frames below).
     EXPECT_NEAR((double)arriving, SOUND_OUT_TARGET_FRAMES, 200);
     EXPECT_EQ(sound_out_rate, 1.0);
-    EXPECT_EQ(sound_out_dropped, 0);
+    EXPECT_EQ(sound_out_dropped, WAVE_BUFFER_FRAMES);  // the refused buffer's alone
 }
+
+// The frames of a refused buffer are lost to the player: they count as
+// dropped, in the total and in the trace line of the call that queued the
+// buffer, after a line that names the buffer, whether it was queued as the
+// device was started or in steady play.
+struct refusal_case {
+    const char* what;
+    int field;   // whose call refuses a buffer
+    int buffer;  // the refused one, among those queued since the open
+};
+void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.what; }
+const refusal_case refusal_cases[] = {
+    {"the first buffer as the device starts", 4, 0},
+    {"a buffer of steady play", 5, 2},
+};
+class SoundOutRefusalTest : public SoundOutTest, public ::testing::WithParamInterface<refusal_case> {};
+
+TEST_P(SoundOutRefusalTest, ARefusedBuffersFramesCountAsDropped) {
+    const refusal_case& c = GetParam();
+    log_level = 2;
+    audio_out_open(44100);
+    fake.position = 0;
+    const int fields = 8;
+    for (int field = 0; field < fields; field++) {
+        if (field == c.field) fake.refuse = 1;
+        play(FIELD);
+        write(field * FIELD, FIELD);
+    }
+    EXPECT_EQ(sound_out_dropped, WAVE_BUFFER_FRAMES);
+    const std::string lines = "sound out: buffer " + std::to_string(c.buffer) + " refused, its 1470 frames dropped\n" +
+                              "sound out: 735 frames, step " + std::to_string(SOUND_RESAMPLE_STEP_ONE) + ", 1470 dropped\n";
+    EXPECT_EQ(log_count(lines), 1) << log_text();
+    EXPECT_EQ(log_count(" 0 dropped\n"), fields - 1);  // the other calls lost nothing
+    EXPECT_EQ(fake.played.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundOutRefusalTest, ::testing::ValuesIn(refusal_cases),
+                         [](const ::testing::TestParamInfo<refusal_case>& info) { return param_name(info.param.what); });
 
 TEST_F(SoundOutTest, NothingGoesOutWhileRunningAheadOrForNoFrames) {
     audio_out_open(44100);

@@ -9,7 +9,11 @@
 // Replayed through the same resampler, the capture's frames, N at a time
 // and every one of them once, give the frames the device was handed, in
 // buffers of WAVE_BUFFER_FRAMES one after the other; the frames after the
-// last full buffer were never handed. Between two buffers the device plays
+// last full buffer were never handed. A buffer the device refused has a
+// line of its own before its call's ("sound out: buffer B refused, its F
+// frames dropped"): its frames are among the call's D, but not among the
+// call's oldest that the replay passes over, and it is not looked for in
+// the sink. Between two buffers the device plays
 // silence whenever it runs dry, so the sink must be those buffers in
 // order, byte for byte, with only zero frames between them. The buffers
 // still queued when the program exited (at most the whole ring) may be
@@ -56,19 +60,29 @@ size_t next_sound(const std::vector<frame>& f, size_t from) {
 struct sound_out_call {
     int count;
     long long step, dropped;
+    long long refused;  // of the dropped frames, those of refused buffers
 };
 
-// The calls the log's lines name, in order.
-std::vector<sound_out_call> calls_of(const std::string& log) {
+// The calls the log's lines name, in order, and the buffers refused.
+std::vector<sound_out_call> calls_of(const std::string& log, std::vector<long long>* refused_buffers) {
     std::vector<sound_out_call> calls;
+    long long refused = 0;
     size_t at = 0;
     while (at < log.size()) {
         size_t end = log.find('\n', at);
         if (end == std::string::npos) end = log.size();
         const std::string line = log.substr(at, end - at);
         sound_out_call c;
-        if (sscanf(line.c_str(), "sound out: %d frames, step %lld, %lld dropped", &c.count, &c.step, &c.dropped) == 3)
+        long long buffer;
+        int frames;
+        if (sscanf(line.c_str(), "sound out: %d frames, step %lld, %lld dropped", &c.count, &c.step, &c.dropped) == 3) {
+            c.refused = refused;
+            refused = 0;
             calls.push_back(c);
+        } else if (sscanf(line.c_str(), "sound out: buffer %lld refused, its %d frames dropped", &buffer, &frames) == 2) {
+            refused_buffers->push_back(buffer);
+            refused += frames;
+        }
         at = end + 1;
     }
     return calls;
@@ -109,7 +123,8 @@ int main(int argc, char** argv) {
     const std::vector<frame> sink = frames_of(sink_bytes.data(), sink_bytes.size());
 
     // The replay: every captured frame goes through one call, in order.
-    const std::vector<sound_out_call> calls = calls_of(log);
+    std::vector<long long> refused;
+    const std::vector<sound_out_call> calls = calls_of(log, &refused);
     std::vector<frame> sent;
     size_t taken = 0;
     long long dropped = 0;
@@ -129,11 +144,13 @@ int main(int argc, char** argv) {
         sound_resample_start(&resampler, c.step);
         out.resize(2 * (size_t)sound_resample_count(&resampler, c.count, c.step));
         const int made = sound_resample(&resampler, in.data(), c.count, c.step, out.data());
-        if (c.dropped > made) {
-            printf("the log drops %lld frames of a call that made %d\n", c.dropped, made);
+        const long long skip = c.dropped - c.refused;
+        if (skip < 0 || skip > made) {
+            printf("the log drops %lld frames (%lld of refused buffers) of a call that made %d\n", c.dropped,
+                   c.refused, made);
             return 1;
         }
-        for (int k = (int)c.dropped; k < made; k++) {
+        for (int k = (int)skip; k < made; k++) {
             u8 bytes[4];
             memcpy(bytes, &out[2 * (size_t)k], 4);
             sent.push_back(bytes_get_le32(bytes));
@@ -146,17 +163,27 @@ int main(int argc, char** argv) {
         printf("the log's %zu calls take %zu frames, the capture holds %zu\n", calls.size(), taken, captured.size());
         return 1;
     }
-    const size_t buffers = sent.size() / WAVE_BUFFER_FRAMES;
+    // The full buffers the device took, in order.
+    std::vector<size_t> taken_buffers;
+    for (size_t b = 0; b < sent.size() / WAVE_BUFFER_FRAMES; b++)
+        if (std::find(refused.begin(), refused.end(), (long long)b) == refused.end()) taken_buffers.push_back(b);
+    if (taken_buffers.size() + refused.size() != sent.size() / WAVE_BUFFER_FRAMES) {
+        printf("the log refuses buffers that were never full: %zu refused of %zu\n", refused.size(),
+               sent.size() / WAVE_BUFFER_FRAMES);
+        return 1;
+    }
+    const size_t buffers = taken_buffers.size();
     printf("capture: %zu frames in %zu calls, %d of them steered (the rate off by at most %.3f%%), %lld frames "
-           "dropped; handed: %zu frames, %zu full buffers; sink: %zu frames\n",
-           captured.size(), calls.size(), steered, 100 * adjust, dropped, sent.size(), buffers, sink.size());
+           "dropped; handed: %zu frames, %zu full buffers, %zu of them refused; sink: %zu frames\n",
+           captured.size(), calls.size(), steered, 100 * adjust, dropped, sent.size(), buffers + refused.size(),
+           refused.size(), sink.size());
 
     // Each buffer is placed as early as the sink allows. A buffer with
     // sound has one place only: its first sound on the sink's next one.
     // A silent buffer needs that many zero frames before the next sound.
     size_t at = 0, found = 0, with_sound = 0, gaps = 0;
     for (; found < buffers; found++) {
-        const frame* b = &sent[found * WAVE_BUFFER_FRAMES];
+        const frame* b = &sent[taken_buffers[found] * WAVE_BUFFER_FRAMES];
         size_t lead = 0;
         while (lead < (size_t)WAVE_BUFFER_FRAMES && b[lead] == 0) lead++;
         const size_t sound = next_sound(sink, at);
@@ -180,7 +207,8 @@ int main(int argc, char** argv) {
     if (found < buffers) {
         // What follows in the sink: silence, then at most the start of the
         // first missing buffer, cut off by the end of the run.
-        const frame* b = &sent[found * WAVE_BUFFER_FRAMES];
+        const size_t first = taken_buffers[found];
+        const frame* b = &sent[first * WAVE_BUFFER_FRAMES];
         size_t lead = 0;
         while (lead < (size_t)WAVE_BUFFER_FRAMES && b[lead] == 0) lead++;
         const size_t sound = next_sound(sink, at);
@@ -193,14 +221,14 @@ int main(int argc, char** argv) {
                 while (start + k < sink.size() && k < (size_t)WAVE_BUFFER_FRAMES && sink[start + k] == b[k]) k++;
                 printf("buffer %zu (handed frames %zu-%zu) is not in the sink after its frame %zu: at sink frame %zu "
                        "it differs from frame %zu of the buffer (sink %08x, buffer %08x)\n",
-                       found, found * WAVE_BUFFER_FRAMES, (found + 1) * WAVE_BUFFER_FRAMES - 1, at, start + k, k,
+                       first, first * WAVE_BUFFER_FRAMES, (first + 1) * WAVE_BUFFER_FRAMES - 1, at, start + k, k,
                        start + k < sink.size() ? sink[start + k] : 0u, k < (size_t)WAVE_BUFFER_FRAMES ? b[k] : 0u);
                 failures++;
             }
         }
         if (buffers - found > (size_t)WAVE_BUFFER_COUNT) {
             printf("%zu buffers from buffer %zu on are missing; at the exit at most %d can still be queued\n",
-                   buffers - found, found, WAVE_BUFFER_COUNT);
+                   buffers - found, first, WAVE_BUFFER_COUNT);
             failures++;
         }
     }
