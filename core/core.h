@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/generation.h"
+#include "base/platform.h"
 #include "base/log.h"
 #include "core/m68k.h"
 
@@ -13,7 +14,7 @@ struct state_stream;
 
 // ---- settings and flags read by the core (set by the program entry and the
 // end-of-field work) ----
-constexpr size_t SAVES_DIR_SIZE = 512;
+constexpr size_t SAVES_DIR_SIZE = PLATFORM_PATH_BYTES;
 extern char saves_dir[SAVES_DIR_SIZE];  // where every file the system writes lies
 extern FILE* log_file;                   // recomp.log, or null: standard error only
 extern i32 log_level;                    // 1 default, 2 --trace, 3 --trace3

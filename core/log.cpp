@@ -43,7 +43,7 @@ int saves_path(char* out, size_t size, const char* name) {
 }
 
 int write_ramdump() {
-    char path[600];
+    char path[PLATFORM_PATH_BYTES];
     if (!m68k_memory || saves_path(path, sizeof path, "ramdump.bin") != 0) return -1;
     FILE* f = fopen(path, "wb");
     if (!f) return -1;

@@ -66,7 +66,7 @@ void disc_close_image();
 
 // ---- finding the disc image ----
 // Set by the program entry before any search runs.
-constexpr size_t PROGRAM_DIR_SIZE = 512;
+constexpr size_t PROGRAM_DIR_SIZE = PLATFORM_PATH_BYTES;
 extern char program_dir[PROGRAM_DIR_SIZE];  // the program's folder, no trailing separator
 extern i32 choose_disc;                     // --choose-disc: the dialog comes first
 

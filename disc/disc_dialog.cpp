@@ -15,7 +15,7 @@ int choose_disc_dialog(char* out, size_t out_size) {
             "Grundholt", PLATFORM_ICON_INFORMATION);
     static const char filters[] = "CD-i disc image (*.cue;*.bin)\0*.cue;*.bin\0All files (*.*)\0*.*\0";
     for (;;) {
-        char picked[1024] = "";
+        char picked[PLATFORM_PATH_BYTES] = "";
         if (platform_open_file_dialog("Select the Grundholt disc image", filters, picked, sizeof picked) != 0)
             return -1;
         if (resolve_disc_path(picked, out, out_size) == 0) {

@@ -11,10 +11,10 @@ namespace {
 // The folder, then its four parents, each with its rom and data subfolders
 // before the folder itself.
 int search_upwards(const char* start, char* out, size_t out_size) {
-    char folder[600];
+    char folder[PLATFORM_PATH_BYTES];
     if (disc_format(folder, sizeof folder, "%s", start) != 0) return -1;
     for (int pass = 0; pass < 5; pass++) {
-        char sub[700];
+        char sub[PLATFORM_PATH_BYTES];
         if (disc_format(sub, sizeof sub, "%s%crom", folder, PLATFORM_PATH_SEPARATOR) == 0 &&
             find_disc_in_folder(sub, out, out_size) == 0)
             return 0;
@@ -40,7 +40,7 @@ int disc_search(const char* argument, char* out, size_t out_size) {
     out[0] = 0;
     if (argument) return resolve_disc_path(argument, out, out_size);
     if (choose_disc && choose_disc_dialog(out, out_size) == 0) return 0;
-    char value[1024];
+    char value[PLATFORM_PATH_BYTES];
     if (shared_ini_read_disc(value, sizeof value) == 0) {
         if (resolve_disc_path(value, out, out_size) == 0) return 0;
         log_msg(1, "%s: disc image '%s' not found or not this game", "grundholt.ini", value);

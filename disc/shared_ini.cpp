@@ -50,7 +50,7 @@ int entry_value(const disc_line& line, const char** value, size_t* length) {
 int shared_ini_read_disc(char* out, size_t out_size) {
     if (!out || !out_size) return -1;
     out[0] = 0;
-    char path[600];
+    char path[PLATFORM_PATH_BYTES];
     if (ini_path(path, sizeof path) != 0) return -1;
     FILE* f = fopen(path, "rb");
     if (!f) return -1;
@@ -83,7 +83,7 @@ int shared_ini_read_disc(char* out, size_t out_size) {
 
 void shared_ini_write_disc(const char* disc_path) {
     if (!disc_path) return;
-    char path[600], temp[620];
+    char path[PLATFORM_PATH_BYTES], temp[PLATFORM_PATH_BYTES];
     if (ini_path(path, sizeof path) != 0 || disc_format(temp, sizeof temp, "%s.new", path) != 0) return;
 
     // The lines to keep, exactly as read; the last one gets a line break

@@ -2,6 +2,7 @@
 // what the two builds differ in.
 #pragma once
 
+#include "base/platform.h"
 #include "base/settings.h"
 #include "core/m68k.h"
 #include "smooth/smooth.h"
@@ -17,7 +18,7 @@ extern i32 filter_from_cmdline;
 extern i32 window_size_w;
 extern i32 window_size_h;
 extern i32 gpushot_field;
-constexpr size_t GPUSHOT_PATH_SIZE = 600;
+constexpr size_t GPUSHOT_PATH_SIZE = PLATFORM_PATH_BYTES;
 extern char gpushot_path[GPUSHOT_PATH_SIZE];
 extern i32 fullscreen_setting;
 extern i32 use_gpu;

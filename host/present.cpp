@@ -20,7 +20,7 @@ double next_field_time = -1.0;
 
 namespace {
 
-constexpr size_t FRAME_DUMP_PATH_SIZE = 256;
+constexpr size_t FRAME_DUMP_PATH_SIZE = PLATFORM_PATH_BYTES;
 constexpr int BMP_MAX_WIDTH = 4096;  // the row buffer
 constexpr double FIELD_SECONDS = 1.0 / 60.0;
 constexpr double MAX_LAG_SECONDS = 0.25;  // further behind, the schedule restarts

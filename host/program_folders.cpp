@@ -33,21 +33,22 @@ void setup_program_folders() {
     }
     platform_make_dir(saves_dir);
 
-    char test_path[600];
-    snprintf(test_path, sizeof test_path, "%s%c.write_test", saves_dir, SEP);
-    FILE* f = fopen(test_path, "wb");
+    // A test file whose path does not fit would be longer than any path
+    // the host takes: the folder cannot be written then either.
+    char test_path[PLATFORM_PATH_BYTES];
+    int fits = snprintf(test_path, sizeof test_path, "%s%c.write_test", saves_dir, SEP);
+    FILE* f = fits > 0 && (size_t)fits < sizeof test_path ? fopen(test_path, "wb") : nullptr;
     if (f) {
         fclose(f);
         platform_remove_file(test_path);
         return;
     }
     if (!headless) {
-        char text[900];
-        snprintf(text, sizeof text,
-                 "The game cannot write to its folder:\n\n%s\n\nSaves and settings are kept next to the program, "
-                 "so it needs a folder you can write to (not Program Files). The game will run, but nothing will "
-                 "be saved.",
-                 saves_dir);
+        static const char format[] =
+            "The game cannot write to its folder:\n\n%s\n\nSaves and settings are kept next to the program, so "
+            "it needs a folder you can write to (not Program Files). The game will run, but nothing will be saved.";
+        char text[sizeof format + SAVES_DIR_SIZE];
+        snprintf(text, sizeof text, format, saves_dir);
         platform_message_box(text, "Grundholt", PLATFORM_ICON_WARNING);
     }
 }

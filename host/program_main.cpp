@@ -13,7 +13,7 @@
 namespace {
 
 void open_log() {
-    char path[600];
+    char path[PLATFORM_PATH_BYTES];
     if (saves_path(path, sizeof path, "recomp.log") == 0) log_file = fopen(path, "w");
 }
 
@@ -24,7 +24,7 @@ int program_main(int argc, char** argv) {
     setup_program_folders();
     open_log();
 
-    char disc_path[1024];
+    char disc_path[PLATFORM_PATH_BYTES];
     if (disc_search(disc_argument, disc_path, sizeof disc_path) != 0) disc_not_found_report();
     log_msg(1, "disc image: %s", disc_path);
     if (disc_open_image(disc_path) != 0) fatal_error("failed to open disc image %s", disc_path);

@@ -15,7 +15,7 @@ i32 is_fullscreen;
 
 namespace {
 
-constexpr size_t SETTINGS_PATH_SIZE = 600;
+constexpr size_t SETTINGS_PATH_SIZE = PLATFORM_PATH_BYTES;
 constexpr size_t SETTINGS_LINE_SIZE = 128;  // a longer line is read on as further lines
 
 int settings_path(char* out, size_t size, const char* suffix) {

@@ -49,7 +49,7 @@ u32 call_delete(u32 return_pc) {
     const char* rest = name + 5;
     int index = nvr_find(rest);
     if (index >= 0) nvr_release(index);
-    char host[600];
+    char host[PLATFORM_PATH_BYTES];
     if (!running_ahead && nvr_host_path(rest, host, sizeof host) == 0) platform_remove_file(host);
     return os9_ok(return_pc);
 }

@@ -66,15 +66,15 @@ bool is_host_file_name(const char* name) {
 // hash, do not depend on the order in which the host lists a folder.
 std::vector<std::string> host_file_names() {
     std::vector<std::string> names;
-    char pattern[600];
+    char pattern[PLATFORM_PATH_BYTES];
     if (saves_path(pattern, sizeof pattern, "nvr_*") != 0) return names;
-    char name[300];
+    char name[PLATFORM_PATH_BYTES];
     platform_find* find = platform_find_first(pattern, name, sizeof name);
     for (bool more = find != nullptr; more; more = platform_find_next(find, name, sizeof name) != 0) {
         if (!is_host_file_name(name)) continue;
         // A folder of that name is no NVR file (opening it for reading
         // succeeds on some hosts and reads nothing).
-        char path[600];
+        char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, name) != 0) continue;
         if (platform_file_kind_of(path, nullptr) != PLATFORM_FILE_REGULAR) continue;
         names.emplace_back(name);
@@ -87,7 +87,7 @@ std::vector<std::string> host_file_names() {
 // Writes the slot's host file at path: a new file under HOST_TEMP_NAME,
 // then renamed over the old one. False when nothing was replaced.
 bool write_host_file(const nvr_file& f, const char* path) {
-    char temp[600];
+    char temp[PLATFORM_PATH_BYTES];
     if (saves_path(temp, sizeof temp, HOST_TEMP_NAME) != 0) return false;
     FILE* out = fopen(temp, "wb");
     if (!out) return false;
@@ -167,7 +167,7 @@ int nvr_host_path(const char* name, char* out, size_t size) {
 void nvr_write_host_file(int index) {
     if (running_ahead || !valid_index(index) || !nvr_files[index].in_use) return;
     const nvr_file& f = nvr_files[index];
-    char path[600];
+    char path[PLATFORM_PATH_BYTES];
     if (nvr_host_path(f.name, path, sizeof path) != 0) return;
     write_host_file(f, path);
 }
@@ -181,14 +181,14 @@ void os9_nvr_replace_host_files() {
     };
     std::vector<written> files;
     for (const nvr_file& f : nvr_files) {
-        char path[600];
+        char path[PLATFORM_PATH_BYTES];
         if (!f.in_use || nvr_host_path(f.name, path, sizeof path) != 0) continue;
         bool ok = write_host_file(f, path);
         // nvr_host_path puts the saves folder and one separator first.
         files.push_back({path + strlen(saves_dir) + 1, path, ok});
     }
     for (const std::string& file : host_file_names()) {
-        char path[600];
+        char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
         bool keep = false;
         for (const written& w : files) {
@@ -222,7 +222,7 @@ u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
 // the order of their names.
 void nvr_load_host_files() {
     for (const std::string& file : host_file_names()) {
-        char path[600];
+        char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
         FILE* in = fopen(path, "rb");
         if (!in) continue;

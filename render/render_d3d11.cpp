@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
 #include "base/settings.h"
 #include "core/core.h"
 #include "render/render.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr size_t SCREENSHOT_PATH_SIZE = 600;
+constexpr size_t SCREENSHOT_PATH_SIZE = PLATFORM_PATH_BYTES;
 constexpr int CARTOON_FILTER = 4;       // filters 4 and 5 draw through the cartoon scaler
 constexpr int DEDITHER_FILTER = 5;      // filter 5 de-dithers first
 constexpr float BLUR_BRIGHTNESS = 0.5f;  // of the blurred sides

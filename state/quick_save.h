@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "base/platform.h"
 #include "core/m68k.h"
 #include "state/state.h"
 
@@ -14,7 +15,7 @@ constexpr i32 QUICK_SAVE_SLOTS = 10;
 // of 68000 memory, every NVR file at its limit, the frame, the decoders'
 // buffers) stays far below it.
 constexpr u64 QUICK_SAVE_MAX_FILE_SIZE = 0x10000000;
-constexpr size_t QUICK_SAVE_PATH_SIZE = 600;
+constexpr size_t QUICK_SAVE_PATH_SIZE = PLATFORM_PATH_BYTES;
 
 // The slot F2 and F4 act on, 0..9 (shown as 1..10); starts at 0.
 extern i32 current_slot;

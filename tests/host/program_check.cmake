@@ -1,7 +1,7 @@
 # One end-to-end run of a program (grundholt_hd or grundholt) in a folder of
 # its own, laid out for the case. Used as
 #   cmake -DPROGRAM=<program file> [-DEMULATOR=<wine>] -DWORKDIR=<folder>
-#         -DDISC=<demo .bin> -DCUE=<demo .cue>
+#         [-DTEMP_WORKDIR=<name>] -DDISC=<demo .bin> -DCUE=<demo .cue>
 #         [-DAT=<program folder>] [-DCWD=<current folder>]
 #         [-DPLACE=<path>[=cue|=<source file>]|...] [-DFILES=<path>=<text>|...]
 #         [-DARGS=<arg>|...] [-DRUNS=<n>] -DSTATUS=<exit status>
@@ -10,7 +10,8 @@
 #         [-DEXPECT=<path>=<regex>|...] [-DEXPECT_NOT=<path>=<regex>|...]
 #         [-DABSENT=<path>|...] [-DRAMDUMP=<path>] [-DSIZES=<path>=<bytes>|...]
 #         -P program_check.cmake
-# The program is copied into WORKDIR/AT (default p/a/b/c/game), deep enough
+# TEMP_WORKDIR puts WORKDIR into the temporary folder under that name. The
+# program is copied into WORKDIR/AT (default p/a/b/c/game), deep enough
 # that its folder search never leaves WORKDIR, and runs in WORKDIR/CWD
 # (default AT). PLACE and FILES paths are relative to WORKDIR: PLACE copies
 # the demo disc (or its .cue sheet, or another file) there, FILES writes the
@@ -25,6 +26,13 @@
 # replaced by the run's number (or by CONSOLE_RUN). STDERR is matched against
 # the last run's standard error; output of Windows programs has CR LF line
 # ends, taken as LF.
+if(TEMP_WORKDIR)
+  if(DEFINED ENV{TMPDIR})
+    set(WORKDIR "$ENV{TMPDIR}/${TEMP_WORKDIR}")
+  else()
+    set(WORKDIR "/tmp/${TEMP_WORKDIR}")
+  endif()
+endif()
 if(NOT AT)
   set(AT p/a/b/c/game)
 endif()

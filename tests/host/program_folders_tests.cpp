@@ -69,18 +69,23 @@ TEST_F(ProgramFoldersTest, FoldersComeFromTheProgramsFileName) {
         std::string file;
         std::string program, saves;
     };
-    const std::string at_511 = "/d/" + std::string(508, 'p');  // 511 characters
-    const std::string at_512 = "/d/" + std::string(509, 'p');  // does not fit
-    const std::string dir_505 = "/" + std::string(504, 'd');    // its saves folder: 511 characters
-    const std::string dir_506 = "/" + std::string(505, 'd');    // its saves folder would be cut
+    const std::string fits = "/d/" + std::string(PROGRAM_DIR_SIZE - 4, 'p');     // one byte below the size
+    const std::string too_long = "/d/" + std::string(PROGRAM_DIR_SIZE - 3, 'p');  // does not fit
+    const std::string dir_fits = "/" + std::string(SAVES_DIR_SIZE - 8, 'd');      // its saves folder just fits
+    const std::string dir_cut = "/" + std::string(SAVES_DIR_SIZE - 7, 'd');       // its saves folder would be cut
+    // 181 characters in 541 bytes of UTF-8: more than the 512 bytes that
+    // once held the folder, well within a path the host takes.
+    std::string chinese = "/";
+    for (int i = 0; i < 180; i++) chinese += "\xE6\xB8\xB8";
     const folder_case cases[] = {
         {"/games/grundholt/grundholt_hd", "/games/grundholt", "/games/grundholt/saves"},
         {"grundholt_hd", ".", "./saves"},
         {"", ".", "./saves"},
-        {at_511, "/d", "/d/saves"},
-        {at_512, ".", "./saves"},
-        {dir_505 + "/prog", dir_505, dir_505 + "/saves"},
-        {dir_506 + "/prog", ".", "./saves"},
+        {fits, "/d", "/d/saves"},
+        {too_long, ".", "./saves"},
+        {dir_fits + "/prog", dir_fits, dir_fits + "/saves"},
+        {dir_cut + "/prog", ".", "./saves"},
+        {chinese + "/grundholt_hd", chinese, chinese + "/saves"},
     };
     for (const folder_case& c : cases) {
         program_file = c.file;

@@ -2,8 +2,9 @@
 # Windows build (where the programs run under wine):
 #   program_tests(<test name prefix> <grundholt_hd> <grundholt> <emulator or "">)
 # Every run is headless, in a folder of its own, on the demo disc (built
-# with the programs) or on two small discs built here: one whose boot module
-# ends with a status, one without a boot module.
+# with the programs) or on small discs built here: one whose boot module
+# ends with a status, one without a boot module, loops, and one that keeps
+# NVR files.
 set(PROGRAM_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(program_tests prefix hd standard emulator)
@@ -19,23 +20,28 @@ function(program_tests prefix hd standard emulator)
   gh_disc_image(${discs}/exit_status_wide.bin FILES CMDS/cdi_loader=${discs}/exit_status_wide.mod)
   # The application identifier says cdi_loader, but no file has that name.
   gh_disc_image(${discs}/no_loader.bin FILES CMDS/cdi_other=${discs}/exit_status.mod)
+  gh_os9_program(${discs}/nvr_keep.mod cdi_loader ${PROGRAM_TESTS_DIR}/programs/nvr_keep.s
+    INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
+  gh_disc_image(${discs}/nvr_keep.bin FILES CMDS/cdi_loader=${discs}/nvr_keep.mod)
   foreach(loop jump_loop jump_loop_alarm)
     gh_os9_program(${discs}/${loop}.mod cdi_loader ${PROGRAM_TESTS_DIR}/programs/${loop}.s
       INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
     gh_disc_image(${discs}/${loop}.bin FILES CMDS/cdi_loader=${discs}/${loop}.mod)
   endforeach()
   add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/exit_status_wide.bin ${discs}/no_loader.bin
-    ${discs}/jump_loop.bin ${discs}/jump_loop_alarm.bin gh_demo_disc)
+    ${discs}/jump_loop.bin ${discs}/jump_loop_alarm.bin ${discs}/nvr_keep.bin gh_demo_disc)
 
-  # program_case(<name> [STANDARD] STATUS <n> [AT <folder>] [CWD <folder>]
+  # program_case(<name> [STANDARD] [TEMP_WORKDIR] STATUS <n> [AT <folder>] [CWD <folder>]
   #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [ARGS <arg>...]
   #   [RUNS <n>] [DISC_IMAGE <regex>|NONE] [STDERR <regex>] [CONSOLE]
   #   [CONSOLE_RUN <n>] [EXPECT <path>=<regex>...] [EXPECT_NOT <path>=<regex>...]
   #   [ABSENT <path>...] [RAMDUMP <path>] [SIZES <path>=<bytes>...])
   # runs grundholt_hd (grundholt with STANDARD) with --headless and ARGS;
   # CONSOLE compares the console lines with the demo's (demo_console.txt).
+  # TEMP_WORKDIR puts the case's folder into the temporary folder, so that
+  # long names stay within the paths the Windows calls take.
   function(program_case name)
-    cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE"
+    cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE;TEMP_WORKDIR"
       "STATUS;AT;CWD;RUNS;DISC_IMAGE;STDERR;CONSOLE_RUN;RAMDUMP"
       "PLACE;FILES;ARGS;EXPECT;EXPECT_NOT;ABSENT;SIZES")
     set(program ${hd})
@@ -58,6 +64,11 @@ function(program_tests prefix hd standard emulator)
     endforeach()
     if(c_CONSOLE)
       list(APPEND defs -DCONSOLE=${PROGRAM_TESTS_DIR}/demo_console.txt)
+    endif()
+    if(c_TEMP_WORKDIR)
+      string(MD5 tag "${CMAKE_CURRENT_BINARY_DIR}/${prefix}.${name}")
+      string(SUBSTRING "${tag}" 0 8 tag)
+      list(APPEND defs -DTEMP_WORKDIR=gh_${tag})
     endif()
     add_test(NAME ${prefix}.${name} COMMAND ${CMAKE_COMMAND} ${defs} -P ${PROGRAM_TESTS_DIR}/program_check.cmake)
     set_tests_properties(${prefix}.${name} PROPERTIES TIMEOUT 300)
@@ -158,6 +169,23 @@ function(program_tests prefix hd standard emulator)
     PLACE ${game}/data/demo.bin DISC_IMAGE ".*/game/data/demo[.]bin"
     STDERR "^grundholt[.]ini: disc image '[^']*nowhere[.]bin' not found or not this game\\n")
 
+  # ---- a program folder of 596 bytes of UTF-8 in 226 UTF-16 units, from
+  # the temporary folder: more than the 512 bytes that once held it, and
+  # short enough in units that its files' paths stay within MAX_PATH. The
+  # saves folder is kept beside the program: the NVR program's disc, found
+  # there by the folder search from the program's folder, not from the
+  # current one, keeps its file ----
+  string(REPEAT "Д" 30 cyrillic)
+  string(REPEAT "游" 85 chinese)  # 255 bytes, the most a Linux name holds
+  set(long "${cyrillic}/${chinese}/${chinese}/game")
+  program_case(long_folder_hd STATUS 0 TEMP_WORKDIR AT ${long} CWD here
+    PLACE ${long}/data/nvr.bin=${discs}/nvr_keep.bin DISC_IMAGE ".*/game/data/nvr[.]bin"
+    EXPECT "saves/nvr_kept=^kept by the first run$" "saves/recomp.log=nvr: none, written")
+  program_case(long_folder_standard STANDARD STATUS 0 RUNS 2 TEMP_WORKDIR AT ${long} CWD here
+    PLACE ${long}/data/nvr.bin=${discs}/nvr_keep.bin DISC_IMAGE ".*/game/data/nvr[.]bin"
+    STDERR "\\[console\\] nvr: read kept by the first run\\n"
+    EXPECT "saves/recomp.log=nvr: deleted" ABSENT saves/nvr_kept)
+
   # ---- frame dumps and the field limit: every N-th presented field is a
   # 737,334-byte bitmap; at the limit the field is dumped, the memory dump
   # written and the program ends with 0 ----
@@ -173,10 +201,21 @@ function(program_tests prefix hd standard emulator)
   program_case(frames_negative STATUS 0 PLACE ${game}/data/demo.bin ARGS --frames -1 CONSOLE
     ABSENT saves/ramdump.bin)
   if(NOT WIN32)
-    # A saves folder whose dump paths do not fit: no dump is cut short, one
-    # line says so.
-    string(REPEAT "d" 200 deep)
-    program_case(dump_path_too_long STATUS 0 AT ${game}/${deep} PLACE ${game}/${deep}/data/demo.bin
+    # A saves folder whose dump paths do not fit a path buffer (780 bytes
+    # and the NUL): no dump is cut short, one line says so. The program's
+    # folder takes 762 bytes, in names of up to 200, so that the saves
+    # folder and the disc's path still fit.
+    set(at "${CMAKE_CURRENT_BINARY_DIR}/program_work/dump_path_too_long/${game}")
+    string(LENGTH "${at}" n)
+    math(EXPR total "762 - ${n}")  # bytes to add, separators among them
+    math(EXPR count "(${total} + 200) / 201")
+    math(EXPR each "${total} / ${count} - 1")
+    math(EXPR last "${total} - (${each} + 1) * (${count} - 1) - 1")
+    string(REPEAT "d" ${each} name)
+    string(REPEAT "/${name}" ${count} deep)
+    string(REPEAT "d" ${last} name)
+    string(REGEX REPLACE "/d+$" "/${name}" deep "${deep}")
+    program_case(dump_path_too_long STATUS 0 AT ${game}${deep} PLACE ${game}${deep}/data/demo.bin
       ARGS --dump 1 --frames 2 STDERR "\nframe dumps skipped: the path of frame_000001[.]bmp does not fit\n"
       ABSENT saves/frame_000001.bmp saves/frame_000002.bmp)
   endif()

@@ -117,7 +117,7 @@ TEST_F(NvrTest, RunningAheadWritesNoHostFile) {
 }
 
 TEST_F(NvrTest, HostPaths) {
-    char out[600];
+    char out[PLATFORM_PATH_BYTES];
     EXPECT_EQ(nvr_host_path("MiXed", out, sizeof out), 0);
     EXPECT_EQ(std::string(out), std::string(saves_dir) + "/nvr_mixed");
     std::string long_name(70, 'L');
