@@ -49,7 +49,8 @@ struct platform_find;
 // pattern: the folder, a separator and a name pattern of '*' and '?'
 // ("data\\*.bin"), matched ignoring case. Gives the first name (without the
 // folder) into name, or null when nothing matches or the folder does not
-// exist. Names that do not fit name are passed over. On Windows a pattern
+// exist. Names that do not fit name are passed over, and on Windows names
+// with a character the narrow paths' code page lacks. On Windows a pattern
 // can also match a file's short 8.3 name: callers check the names they get.
 platform_find* platform_find_first(const char* pattern, char* name, size_t size);
 // The next name: 1, or 0 when the listing is done.

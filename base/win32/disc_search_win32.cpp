@@ -1,30 +1,46 @@
-// Disc search services of the Windows build: FindFirstFileA and
-// FindNextFileA for the folder listing, MoveFileExA for replacing a file,
+// Disc search services of the Windows build: FindFirstFileW and
+// FindNextFileW for the folder listing, MoveFileExA for replacing a file,
 // GetOpenFileNameA for the dialog and MessageBoxA for the Retry box.
+//
+// The listing takes the wide calls, with the pattern and the names
+// converted in the code page the A calls use: the A calls' find data holds
+// MAX_PATH bytes of a name, and a name of 255 UTF-16 units takes up to 765
+// bytes in UTF-8.
 #include <windows.h>
 #include <commdlg.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "base/platform.h"
 
 struct platform_find {
     HANDLE handle;
-    WIN32_FIND_DATAA data;
+    WIN32_FIND_DATAW data;
 };
 
 namespace {
 
+// The name in the code page of the narrow paths, into name (size bytes):
+// false when it does not fit, or holds a character that code page lacks
+// (the A calls would give a '?' in its place: a name that opens no file).
+bool narrow_name(const wchar_t* wide, char* name, size_t size) {
+    const bool utf8 = GetACP() == CP_UTF8;
+    BOOL lost = FALSE;
+    // UTF-8 holds every character but refuses the best-fit flag and the
+    // lost-character answer; it still refuses a lone surrogate.
+    int n = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide, -1, name,
+                                size > INT_MAX ? INT_MAX : (int)size, nullptr, utf8 ? nullptr : &lost);
+    return n > 0 && !lost;
+}
+
 // The current result if it fits, else the next one that does.
 bool take_fitting(platform_find* find, char* name, size_t size, bool advance) {
     for (;;) {
-        if (advance && !FindNextFileA(find->handle, &find->data)) return false;
+        if (advance && !FindNextFileW(find->handle, &find->data)) return false;
         advance = true;
-        size_t n = strnlen(find->data.cFileName, MAX_PATH);
-        if (n < size && n < MAX_PATH) {
-            memcpy(name, find->data.cFileName, n + 1);
-            return true;
-        }
+        if (narrow_name(find->data.cFileName, name, size)) return true;
     }
 }
 
@@ -32,8 +48,12 @@ bool take_fitting(platform_find* find, char* name, size_t size, bool advance) {
 
 platform_find* platform_find_first(const char* pattern, char* name, size_t size) {
     if (!pattern || !name || !size) return nullptr;
+    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern, -1, nullptr, 0);
+    if (n <= 0) return nullptr;
+    std::wstring wide((size_t)n, L'\0');
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern, -1, wide.data(), n) != n) return nullptr;
     platform_find* find = new platform_find{};
-    find->handle = FindFirstFileA(pattern, &find->data);
+    find->handle = FindFirstFileW(wide.c_str(), &find->data);
     if (find->handle == INVALID_HANDLE_VALUE) {
         delete find;
         return nullptr;

@@ -1,5 +1,5 @@
 // The disc search of the Windows build, run under wine: the folder listing
-// through FindFirstFileA, '\' separators in every path the search makes,
+// through FindFirstFileW, '\' separators in every path the search makes,
 // .cue sheets, and grundholt.ini replaced in place through MoveFileExA.
 // Images are built here with the builder; exit code 0 when every check holds.
 #include <cstdio>
