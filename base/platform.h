@@ -80,6 +80,22 @@ int platform_open_file_dialog(const char* title, const char* filters, char* path
 // A warning box with Retry and Cancel and no owner window; 1 for Retry.
 int platform_retry_box(const char* text, const char* title);
 
+// ---- text of the system's ANSI code page ----
+// Windows keeps, beside the code page of the narrow paths (UTF-8 under the
+// programs' manifest, where GetACP answers 65001), the system's ANSI code
+// page: the one it gives programs without the manifest, in which Windows
+// tools write text files and earlier builds of these programs wrote
+// grundholt.ini and named the NVR host files. These convert NUL-ended text
+// of the system's ANSI code page into the narrow paths' code page, and
+// back, into out (size bytes; never text itself). Where the two pages are
+// one (the Linux build, whose names are bytes; Windows without the
+// manifest), and for ASCII, the text stays as it is. 0, or -1 (out
+// undefined) when the result does not fit, or the text does not convert
+// exactly: a byte sequence or a character the other page lacks, or a
+// result that would not convert back to the same bytes.
+int platform_text_from_system(const char* text, char* out, size_t size);
+int platform_text_to_system(const char* text, char* out, size_t size);
+
 // ---- program entry: the program's own file, folders ----
 // The separator of the paths this build makes.
 #ifdef _WIN32

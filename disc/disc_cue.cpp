@@ -1,4 +1,6 @@
 // Resolution of a .cue sheet to the data file its first FILE line names.
+// Its lines may be in the system's ANSI code page, as Windows tools write
+// them.
 #include <cstring>
 
 #include "disc/disc.h"
@@ -19,6 +21,7 @@ int data_file_of(const char* cue, char* out, size_t out_size) {
     static disc_line line;
     int result = -1;
     while (disc_read_line(f, line)) {
+        disc_line_as_path_text(line);
         if (strncmp(line.text, "FILE", 4) != 0) continue;
         char* open = (char*)memchr(line.text, '"', line.length);
         char* close = open ? (char*)memchr(open + 1, '"', line.length - (size_t)(open + 1 - line.text)) : nullptr;

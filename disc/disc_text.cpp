@@ -2,6 +2,9 @@
 #include "disc/disc_text.h"
 
 #include <cstdarg>
+#include <cstring>
+
+#include "base/platform.h"
 
 char disc_lower(char c) { return ('A' <= c && c <= 'Z') ? (char)(c + ('a' - 'A')) : c; }
 
@@ -46,4 +49,47 @@ bool disc_read_line(FILE* f, disc_line& line) {
     }
     line.text[line.length] = 0;
     return any;
+}
+
+bool disc_is_utf8(const char* text, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            i++;
+            continue;
+        }
+        // The continuation bytes a lead byte asks for, and the range the
+        // first of them must lie in: the narrower ones refuse overlong
+        // forms (E0, F0), surrogates (ED) and code points beyond U+10FFFF (F4).
+        size_t more;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;  // a continuation byte, C0, C1 or F5 and above
+        }
+        if (length - i <= more) return false;
+        if (p[i + 1] < low || p[i + 1] > high) return false;
+        for (size_t k = 2; k <= more; k++)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+void disc_line_as_path_text(disc_line& line) {
+    if (disc_is_utf8(line.text, line.length) || memchr(line.text, 0, line.length)) return;
+    static char converted[DISC_LINE_MAX + 1];
+    if (platform_text_from_system(line.text, converted, sizeof converted) != 0) return;
+    line.length = strlen(converted);
+    memcpy(line.text, converted, line.length + 1);
 }

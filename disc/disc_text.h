@@ -1,5 +1,6 @@
 // Text helpers of the disc search: ASCII case rules, path formatting that
-// refuses to cut, and whole-line reading of small text files.
+// refuses to cut, and whole-line reading of small text files (.cue sheets
+// and grundholt.ini) with their code page.
 #pragma once
 
 #include <cstddef>
@@ -24,3 +25,15 @@ struct disc_line {
 };
 // false at the end of the file.
 bool disc_read_line(FILE* f, disc_line& line);
+
+// true when the bytes are UTF-8 as Windows checks it (MB_ERR_INVALID_CHARS):
+// no sequence cut short, overlong, standing for a surrogate or beyond
+// U+10FFFF, and no byte that begins no sequence.
+bool disc_is_utf8(const char* text, size_t length);
+// Makes a line of a .cue sheet or of grundholt.ini read as the narrow path
+// calls read the names in it. A line that is not UTF-8 was written in the
+// system's ANSI code page (Windows tools write .cue sheets in it, and
+// earlier builds of these programs wrote the disc= entry in it): it is
+// converted (platform_text_from_system). A line that does not convert, whose
+// conversion would not fit, or that holds a NUL stays as it is.
+void disc_line_as_path_text(disc_line& line);

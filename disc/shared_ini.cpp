@@ -1,5 +1,7 @@
 // The disc= entry of grundholt.ini in the program's folder, which both
-// builds read and write.
+// builds read and write. Its lines may be in the system's ANSI code page,
+// in which earlier builds wrote the entry; the entry written is in the
+// narrow paths' code page (UTF-8 under the Windows programs' manifest).
 #include <cerrno>
 #include <cstring>
 
@@ -60,6 +62,7 @@ int shared_ini_read_disc(char* out, size_t out_size) {
     int found = 0;
     bool usable = false;
     while (disc_read_line(f, line)) {
+        disc_line_as_path_text(line);
         const char* value;
         size_t length;
         if (!entry_value(line, &value, &length)) continue;

@@ -1,7 +1,11 @@
 // The disc search of the Windows build, run under wine: the folder listing
 // through FindFirstFileW, '\' separators in every path the search makes,
-// .cue sheets, and grundholt.ini replaced in place through MoveFileExA.
+// .cue sheets, grundholt.ini replaced in place through MoveFileExA, and the
+// UTF-8 test of the sheets' and the ini file's lines held against Windows'
+// own (MultiByteToWideChar with MB_ERR_INVALID_CHARS).
 // Images are built here with the builder; exit code 0 when every check holds.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +14,8 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "disc/disc_text.h"
+#include "tests/disc/utf8_cases.h"
 #include "tests/log_capture.h"
 
 namespace {
@@ -84,6 +90,16 @@ void shared_ini() {
     snprintf(program_dir, sizeof program_dir, ".");
 }
 
+void utf8_test() {
+    for (const utf8_case& c : UTF8_CASES) {
+        const int length = (int)c.bytes.size();
+        const bool windows =
+            length == 0 || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), length, nullptr, 0) > 0;
+        check(windows == c.utf8, "UTF-8 test: the table says what Windows says", c.what);
+        check(disc_is_utf8(c.bytes.data(), c.bytes.size()) == windows, "UTF-8 test: as Windows says", c.what);
+    }
+}
+
 void search_order() {
     scratch_folder f;
     std::string program = f.at("a\\b\\c\\d\\e\\p");
@@ -123,6 +139,7 @@ int main() {
     cue_sheets();
     shared_ini();
     search_order();
+    utf8_test();
     if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
     else printf("disc search under Windows: all checks hold\n");
     return failures ? 1 : 0;

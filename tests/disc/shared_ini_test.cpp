@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"an empty entry does not replace one before", "disc = rel.bin\ndisc=\n", "{P}rel.bin"},
         read_case{"a piece of a long line is no entry", std::string(1023, 'x') + "disc=/evil.bin\n", ""},
         read_case{"a last entry too long to use is not replaced by an earlier one",
-                  "disc=/good.bin\ndisc=/" + std::string(2000, 'a') + "\n", ""}));
+                  "disc=/good.bin\ndisc=/" + std::string(2000, 'a') + "\n", ""},
+        // Names on Linux are bytes: no code page converts them.
+        read_case{"a line not in UTF-8 keeps its bytes", "disc=/g\xE9me.bin\n", "/g\xE9me.bin"}));
 
 TEST_F(SharedIni, NoFileIsNoEntry) {
     char out[1024];
@@ -111,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(9000, 'q') + "\n[k]\n", "/d/game.cue", "[k]\n", "/d/game.cue"},
         write_case{"inside the program folder: relative", false, "", "{P}data/game.cue", HEADER, "data/game.cue"},
         write_case{"inside, with backslashes", false, "", "{P}data\\game.cue", HEADER, "data\\game.cue"},
-        write_case{"elsewhere: whole", false, "", "/elsewhere/game.cue", HEADER, "/elsewhere/game.cue"}));
+        write_case{"elsewhere: whole", false, "", "/elsewhere/game.cue", HEADER, "/elsewhere/game.cue"},
+        write_case{"a line not in UTF-8 is kept as read", true, "[paths]\nname=Spiel \x96 Grundholt\ndisc=x\n",
+                   "/d/game.cue", "[paths]\nname=Spiel \x96 Grundholt\n", "/d/game.cue"}));
 
 TEST_F(SharedIni, ProgramFolderInOtherLetterCaseIsShortenedToo) {
     std::string upper = folder.path;

@@ -16,7 +16,7 @@
 # (default AT). PLACE and FILES paths are relative to WORKDIR: PLACE copies
 # the demo disc (or its .cue sheet, or another file) there, FILES writes the
 # text. In texts and regular expressions the two characters \n stand for a
-# line end. EXPECT, EXPECT_NOT,
+# line end; in FILES and in paths \xHH stands for the byte HH. EXPECT, EXPECT_NOT,
 # ABSENT, RAMDUMP and SIZES paths are relative to the program folder; SIZES
 # names files that must exist with that many bytes.
 #
@@ -50,6 +50,22 @@ string(REPLACE "|" ";" expects_not "${EXPECT_NOT}")
 string(REPLACE "|" ";" absents "${ABSENT}")
 string(REPLACE "|" ";" sizes "${SIZES}")
 
+# unescape(<variable>): \n and \xHH of the variable's text as the bytes
+# they stand for.
+function(unescape var)
+  string(REPLACE "\\n" "\n" text "${${var}}")
+  while(text MATCHES "\\\\x([0-9A-Fa-f][0-9A-Fa-f])")
+    set(hex "${CMAKE_MATCH_1}")
+    math(EXPR code "0x${hex}")
+    string(ASCII ${code} byte)
+    string(REPLACE "\\x${hex}" "${byte}" text "${text}")
+  endwhile()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+foreach(list places files expects absents)
+  unescape(${list})
+endforeach()
+
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}/${AT}" "${WORKDIR}/${CWD}")
 get_filename_component(program_name "${PROGRAM}" NAME)
@@ -71,8 +87,7 @@ foreach(p ${places})
 endforeach()
 foreach(f ${files})
   string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${f}")
-  string(REPLACE "\\n" "\n" text "${CMAKE_MATCH_2}")
-  file(WRITE "${WORKDIR}/${CMAKE_MATCH_1}" "${text}")
+  file(WRITE "${WORKDIR}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
 endforeach()
 
 set(problems "")

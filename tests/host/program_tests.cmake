@@ -169,6 +169,34 @@ function(program_tests prefix hd standard emulator)
     PLACE ${game}/data/demo.bin DISC_IMAGE ".*/game/data/demo[.]bin"
     STDERR "^grundholt[.]ini: disc image '[^']*nowhere[.]bin' not found or not this game\\n")
 
+  # ---- .cue sheets and grundholt.ini as Windows tools and earlier builds
+  # wrote them: a line in the system's ANSI code page (1252 under wine with
+  # LANG=C.UTF-8, whose byte 0x96 is the en dash of the image's UTF-8 name),
+  # which the Windows programs convert and the native ones, whose names are
+  # bytes, take as it is. The image in p/keep lies where the folder search
+  # does not look ----
+  set(dash_bin "Spiel – Grundholt.bin")
+  set(dash_in_1252 "Spiel \\x96 Grundholt")
+  # in_1252(<regex>): the case's outcome for a name in code page 1252, into
+  # found_in_1252: the image found on Windows, none natively.
+  function(in_1252 regex)
+    if(WIN32)
+      set(found_in_1252 STATUS 0 DISC_IMAGE "${regex}" PARENT_SCOPE)
+    else()
+      set(found_in_1252 STATUS 1 DISC_IMAGE NONE PARENT_SCOPE)
+    endif()
+  endfunction()
+  in_1252("images/Spiel – Grundholt[.]bin")
+  program_case(cue_code_page_1252 ${found_in_1252} PLACE "${game}/images/${dash_bin}"
+    FILES "${game}/images/sheet.cue=FILE \"${dash_in_1252}.bin\" BINARY\\n  TRACK 01 MODE2/2352\\n"
+    ARGS images/sheet.cue)
+  program_case(cue_utf8 STATUS 0 PLACE "${game}/images/${dash_bin}"
+    FILES "${game}/images/sheet.cue=FILE \"${dash_bin}\" BINARY\\n" ARGS images/sheet.cue
+    DISC_IMAGE "images/Spiel – Grundholt[.]bin")
+  in_1252(".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/Spiel – Grundholt[.]bin")
+  program_case(ini_code_page_1252 ${found_in_1252} PLACE "p/keep/${dash_bin}"
+    FILES "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/${dash_in_1252}.bin\\n")
+
   # ---- a program folder of 596 bytes of UTF-8 in 226 UTF-16 units, from
   # the temporary folder: more than the 512 bytes that once held it, and
   # short enough in units that its files' paths stay within MAX_PATH. The

@@ -1,0 +1,80 @@
+// Text of the system's ANSI code page on Windows. Under the programs'
+// manifest GetACP answers 65001 (UTF-8), so the system's own ANSI code page,
+// the one programs without the manifest get, is asked of the system's
+// locale; MultiByteToWideChar and WideCharToMultiByte convert through
+// UTF-16, refusing what a page lacks instead of putting a stand-in there.
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "base/platform.h"
+
+namespace {
+
+// The system's ANSI code page; 0 when it cannot be asked, or the system's
+// locale has none (a locale of Unicode alone): no conversion then.
+UINT system_page() {
+    DWORD page = 0;
+    if (!GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&page), sizeof page / sizeof(WCHAR)))
+        return 0;
+    return page;
+}
+
+// The text in code page from into code page to; false when a byte
+// sequence is none of from's or a character has no place in to.
+bool convert(UINT from, UINT to, const std::string& text, std::string* out) {
+    if (text.size() > INT_MAX / 4) return false;
+    const int length = (int)text.size();
+    int n = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (n <= 0) return false;
+    std::wstring wide((size_t)n, L'\0');
+    if (MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), n) != n) return false;
+    // UTF-8 holds every character but refuses the best-fit flag and the
+    // lost-character answer; it still refuses a lone surrogate.
+    const bool utf8 = to == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL lost = FALSE;
+    int m = WideCharToMultiByte(to, flags, wide.data(), n, nullptr, 0, nullptr, utf8 ? nullptr : &lost);
+    if (m <= 0 || lost) return false;
+    out->assign((size_t)m, '\0');
+    return WideCharToMultiByte(to, flags, wide.data(), n, out->data(), m, nullptr, nullptr) == m;
+}
+
+bool ascii(const char* text) {
+    for (; *text; text++)
+        if ((unsigned char)*text >= 0x80) return false;
+    return true;
+}
+
+// The text from code page from into code page to, exactly: the result
+// must convert back to the same bytes. A page of 0 (none) converts nothing.
+int convert_exactly(UINT from, UINT to, const char* text, char* out, size_t size) {
+    const std::string given(text);
+    std::string converted = given;
+    if (from && to && from != to) {
+        std::string back;
+        if (!convert(from, to, given, &converted) || !convert(to, from, converted, &back) || back != given) return -1;
+    }
+    if (converted.size() >= size) return -1;
+    memcpy(out, converted.c_str(), converted.size() + 1);
+    return 0;
+}
+
+}  // namespace
+
+// ASCII is the same in every ANSI code page: the pages are asked only
+// for text beyond it.
+int platform_text_from_system(const char* text, char* out, size_t size) {
+    if (!text || !out || !size) return -1;
+    if (ascii(text)) return convert_exactly(0, 0, text, out, size);
+    return convert_exactly(system_page(), GetACP(), text, out, size);
+}
+
+int platform_text_to_system(const char* text, char* out, size_t size) {
+    if (!text || !out || !size) return -1;
+    if (ascii(text)) return convert_exactly(0, 0, text, out, size);
+    return convert_exactly(GetACP(), system_page(), text, out, size);
+}
