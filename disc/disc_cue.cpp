@@ -1,6 +1,6 @@
 // Resolution of a .cue sheet to the data file its first FILE line names.
-// Its lines may be in the system's ANSI code page, as Windows tools write
-// them.
+// The sheet may begin with a UTF-8 byte order mark, and its lines may be in
+// the system's ANSI code page, as Windows tools write them.
 #include <cstring>
 
 #include "disc/disc.h"
@@ -20,7 +20,8 @@ int data_file_of(const char* cue, char* out, size_t out_size) {
     if (!f) return -1;
     static disc_line line;
     int result = -1;
-    while (disc_read_line(f, line)) {
+    for (bool first = true; disc_read_line(f, line); first = false) {
+        if (first) disc_line_drop_mark(line);
         disc_line_as_path_text(line);
         if (strncmp(line.text, "FILE", 4) != 0) continue;
         char* open = (char*)memchr(line.text, '"', line.length);

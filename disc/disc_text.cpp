@@ -51,6 +51,14 @@ bool disc_read_line(FILE* f, disc_line& line) {
     return any;
 }
 
+bool disc_line_drop_mark(disc_line& line) {
+    if (line.length < DISC_UTF8_MARK_LENGTH || memcmp(line.text, DISC_UTF8_MARK, DISC_UTF8_MARK_LENGTH) != 0)
+        return false;
+    line.length -= DISC_UTF8_MARK_LENGTH;
+    memmove(line.text, line.text + DISC_UTF8_MARK_LENGTH, line.length + 1);  // with the NUL
+    return true;
+}
+
 bool disc_is_utf8(const char* text, size_t length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;

@@ -1,6 +1,6 @@
 // Text helpers of the disc search: ASCII case rules, path formatting that
 // refuses to cut, and whole-line reading of small text files (.cue sheets
-// and grundholt.ini) with their code page.
+// and grundholt.ini) with their byte order mark and code page.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,13 @@ struct disc_line {
 // false at the end of the file.
 bool disc_read_line(FILE* f, disc_line& line);
 
+// The UTF-8 byte order mark that some editors put at the start of a text
+// file (Notepad before Windows 10 1903 put it into every UTF-8 file).
+constexpr char DISC_UTF8_MARK[] = "\xEF\xBB\xBF";
+constexpr size_t DISC_UTF8_MARK_LENGTH = sizeof DISC_UTF8_MARK - 1;
+// Drops a byte order mark from the start of the line, a file's first:
+// true when the line had one.
+bool disc_line_drop_mark(disc_line& line);
 // true when the bytes are UTF-8 as Windows checks it (MB_ERR_INVALID_CHARS):
 // no sequence cut short, overlong, standing for a surrogate or beyond
 // U+10FFFF, and no byte that begins no sequence.

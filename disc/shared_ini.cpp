@@ -1,7 +1,8 @@
 // The disc= entry of grundholt.ini in the program's folder, which both
-// builds read and write. Its lines may be in the system's ANSI code page,
-// in which earlier builds wrote the entry; the entry written is in the
-// narrow paths' code page (UTF-8 under the Windows programs' manifest).
+// builds read and write. The file may begin with a UTF-8 byte order mark,
+// and its lines may be in the system's ANSI code page, in which earlier
+// builds wrote the entry; the entry written is in the narrow paths' code
+// page (UTF-8 under the Windows programs' manifest).
 #include <cerrno>
 #include <cstring>
 
@@ -61,7 +62,8 @@ int shared_ini_read_disc(char* out, size_t out_size) {
     // that is too long to use: an earlier entry is never taken in its place.
     int found = 0;
     bool usable = false;
-    while (disc_read_line(f, line)) {
+    for (bool first = true; disc_read_line(f, line); first = false) {
+        if (first) disc_line_drop_mark(line);
         disc_line_as_path_text(line);
         const char* value;
         size_t length;
@@ -98,9 +100,16 @@ void shared_ini_write_disc(const char* disc_path) {
     // without its lines.
     FILE* old = fopen(path, "rb");
     if (!old && errno != ENOENT) return;
+    // A byte order mark belongs to the file, not to its first line, which
+    // may be a disc line and go: a file that began with one begins with one
+    // again, so that the editor that marked it still reads it as UTF-8,
+    // the new entry among it.
+    bool marked = false;
     if (old) {
         static disc_line line;
-        while (disc_read_line(old, line)) {
+        for (bool first = true; disc_read_line(old, line); first = false) {
+            if (first) marked = disc_line_drop_mark(line);
+            if (line.length == 0) continue;  // the mark was the whole file
             if (begins_with_disc(line) || line.overlong) continue;
             size_t need = line.length + (line.has_break ? 0 : 1);
             if (kept_length + need >= KEPT_MAX) continue;
@@ -122,9 +131,9 @@ void shared_ini_write_disc(const char* disc_path) {
 
     FILE* f = fopen(temp, "wb");
     if (!f) return;
-    bool ok = true;
-    if (kept_length) ok = fwrite(kept, 1, kept_length, f) == kept_length;
-    else ok = fputs("; Grundholt settings shared by the original and HD programs\n[paths]\n", f) >= 0;
+    bool ok = !marked || fwrite(DISC_UTF8_MARK, 1, DISC_UTF8_MARK_LENGTH, f) == DISC_UTF8_MARK_LENGTH;
+    if (kept_length) ok = ok && fwrite(kept, 1, kept_length, f) == kept_length;
+    else ok = ok && fputs("; Grundholt settings shared by the original and HD programs\n[paths]\n", f) >= 0;
     ok = ok && fprintf(f, "disc=%s\n", stored) >= 0;
     ok = fclose(f) == 0 && ok;
     // The old file is replaced only by a new one written whole.

@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         cue_case{"a FILE line too long to hold is not passed over for a later one", "g/game.cue",
                  "FILE " + std::string(9000, ' ') + "\"other.bin\"\nFILE \"game.bin\"\n", "g/game.cue", "", -1},
         cue_case{"a .bin stays as it is", "", "", "g/game.bin", "g/game.bin", 0},
+        cue_case{"a byte order mark before the FILE line is skipped", "g/game.cue",
+                 "\xEF\xBB\xBF" "FILE \"game.bin\" BINARY\n", "g/game.cue", "g/game.bin", 0},
+        cue_case{"a mark before a later line is text", "g/game.cue",
+                 "REM\n\xEF\xBB\xBF" "FILE \"other.bin\"\nFILE \"game.bin\"\n", "g/game.cue", "g/game.bin", 0},
         // Names on Linux are bytes: no code page converts them.
         cue_case{"a line not in UTF-8 keeps its bytes", "g/game.cue", "FILE \"g\xE9me.bin\" BINARY\n",
                  "g/game.cue", "g/g\xE9me.bin", -1}));

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"a piece of a long line is no entry", std::string(1023, 'x') + "disc=/evil.bin\n", ""},
         read_case{"a last entry too long to use is not replaced by an earlier one",
                   "disc=/good.bin\ndisc=/" + std::string(2000, 'a') + "\n", ""},
+        read_case{"a byte order mark before the first line's entry", "\xEF\xBB\xBF" "disc=/x.bin\n", "/x.bin"},
+        read_case{"a mark before a later line is text", "[paths]\n\xEF\xBB\xBF" "disc=/x.bin\n", ""},
         // Names on Linux are bytes: no code page converts them.
         read_case{"a line not in UTF-8 keeps its bytes", "disc=/g\xE9me.bin\n", "/g\xE9me.bin"}));
 
@@ -114,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
         write_case{"inside the program folder: relative", false, "", "{P}data/game.cue", HEADER, "data/game.cue"},
         write_case{"inside, with backslashes", false, "", "{P}data\\game.cue", HEADER, "data\\game.cue"},
         write_case{"elsewhere: whole", false, "", "/elsewhere/game.cue", HEADER, "/elsewhere/game.cue"},
+        // The mark belongs to the file: it stays at its start, never before
+        // a line that is no longer first.
+        write_case{"a marked file stays marked when its first line goes", true,
+                   "\xEF\xBB\xBF" "disc=old.cue\n[video]\nfilter=3\n", "/d/game.cue",
+                   "\xEF\xBB\xBF[video]\nfilter=3\n", "/d/game.cue"},
+        write_case{"a marked file stays marked when its first line stays", true,
+                   "\xEF\xBB\xBF[video]\ndisc=old.cue\n", "/d/game.cue", "\xEF\xBB\xBF[video]\n", "/d/game.cue"},
+        write_case{"a marked file of disc lines only", true, "\xEF\xBB\xBF" "disc=old.cue\n", "/d/game.cue",
+                   "\xEF\xBB\xBF" + HEADER, "/d/game.cue"},
+        write_case{"the mark alone", true, "\xEF\xBB\xBF", "/d/game.cue", "\xEF\xBB\xBF" + HEADER, "/d/game.cue"},
         write_case{"a line not in UTF-8 is kept as read", true, "[paths]\nname=Spiel \x96 Grundholt\ndisc=x\n",
                    "/d/game.cue", "[paths]\nname=Spiel \x96 Grundholt\n", "/d/game.cue"}));
 

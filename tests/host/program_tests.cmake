@@ -173,8 +173,8 @@ function(program_tests prefix hd standard emulator)
   # wrote them: a line in the system's ANSI code page (1252 under wine with
   # LANG=C.UTF-8, whose byte 0x96 is the en dash of the image's UTF-8 name),
   # which the Windows programs convert and the native ones, whose names are
-  # bytes, take as it is. The image in p/keep lies where the folder search
-  # does not look ----
+  # bytes, take as it is; a UTF-8 byte order mark at the start, skipped by
+  # both. The images in p/keep lie where the folder search does not look ----
   set(dash_bin "Spiel – Grundholt.bin")
   set(dash_in_1252 "Spiel \\x96 Grundholt")
   # in_1252(<regex>): the case's outcome for a name in code page 1252, into
@@ -193,9 +193,20 @@ function(program_tests prefix hd standard emulator)
   program_case(cue_utf8 STATUS 0 PLACE "${game}/images/${dash_bin}"
     FILES "${game}/images/sheet.cue=FILE \"${dash_bin}\" BINARY\\n" ARGS images/sheet.cue
     DISC_IMAGE "images/Spiel – Grundholt[.]bin")
+  program_case(cue_mark STATUS 0 PLACE ${game}/images/demo.bin
+    FILES "${game}/images/sheet.cue=\\xEF\\xBB\\xBFFILE \"demo.bin\" BINARY\\n" ARGS images/sheet.cue
+    DISC_IMAGE "images/demo[.]bin")
   in_1252(".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/Spiel – Grundholt[.]bin")
   program_case(ini_code_page_1252 ${found_in_1252} PLACE "p/keep/${dash_bin}"
     FILES "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/${dash_in_1252}.bin\\n")
+  # The entry on the first line, behind the mark.
+  program_case(ini_mark STATUS 0 PLACE p/keep/kept.bin
+    FILES "${game}/grundholt.ini=\\xEF\\xBB\\xBFdisc=../../../../keep/kept.bin\\n[video]\\n"
+    DISC_IMAGE ".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/kept[.]bin")
+  # The other program: all of it at once, the entry naming a sheet.
+  program_case(ini_cue_mark_code_page_1252_standard STANDARD ${found_in_1252} PLACE "p/keep/${dash_bin}"
+    FILES "${game}/grundholt.ini=\\xEF\\xBB\\xBFdisc=../../../../keep/${dash_in_1252}.cue\\n"
+          "p/keep/Spiel – Grundholt.cue=\\xEF\\xBB\\xBFFILE \"${dash_in_1252}.bin\" BINARY\\n")
 
   # ---- a program folder of 596 bytes of UTF-8 in 226 UTF-16 units, from
   # the temporary folder: more than the 512 bytes that once held it, and
