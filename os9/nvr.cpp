@@ -1,6 +1,7 @@
 // Non-volatile RAM files: kept in memory, each mirrored to its own host
 // file "nvr_<name>" in the saves folder, loaded from there at boot and
-// replaced whole after a full save state has loaded.
+// replaced whole after a full save state has loaded. A name's bytes beyond
+// ASCII are of the system's ANSI code page on Windows (nvr_host_path).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -61,27 +62,39 @@ bool is_host_file_name(const char* name) {
     return memcmp(name, HOST_PREFIX, HOST_PREFIX_LENGTH) == 0;
 }
 
-// The "nvr_*" regular files of the saves folder (names only), sorted by
-// their bytes: the slots they take at boot, and so a save state and its
-// hash, do not depend on the order in which the host lists a folder.
-std::vector<std::string> host_file_names() {
-    std::vector<std::string> names;
+// An NVR host file of the saves folder: its name there, and the NVR name
+// it holds.
+struct host_file {
+    std::string file;
+    std::string name;
+};
+
+// The "nvr_*" regular files of the saves folder, sorted by their names'
+// bytes: the slots they take at boot, and so a save state and its hash, do
+// not depend on the order in which the host lists a folder. The NVR name
+// is the host name less "nvr_", taken back into the system's ANSI code page
+// (nvr_host_path): a host name that does not convert back is no name the
+// game gave, and so no NVR file of the game (neither loaded nor removed).
+std::vector<host_file> host_files() {
+    std::vector<host_file> files;
     char pattern[PLATFORM_PATH_BYTES];
-    if (saves_path(pattern, sizeof pattern, "nvr_*") != 0) return names;
+    if (saves_path(pattern, sizeof pattern, "nvr_*") != 0) return files;
     char name[PLATFORM_PATH_BYTES];
     platform_find* find = platform_find_first(pattern, name, sizeof name);
     for (bool more = find != nullptr; more; more = platform_find_next(find, name, sizeof name) != 0) {
         if (!is_host_file_name(name)) continue;
+        char nvr_name[PLATFORM_PATH_BYTES];
+        if (platform_text_to_system(name + HOST_PREFIX_LENGTH, nvr_name, sizeof nvr_name) != 0) continue;
         // A folder of that name is no NVR file (opening it for reading
         // succeeds on some hosts and reads nothing).
         char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, name) != 0) continue;
         if (platform_file_kind_of(path, nullptr) != PLATFORM_FILE_REGULAR) continue;
-        names.emplace_back(name);
+        files.push_back({name, nvr_name});
     }
     platform_find_close(find);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(files.begin(), files.end(), [](const host_file& a, const host_file& b) { return a.file < b.file; });
+    return files;
 }
 
 // Writes the slot's host file at path: a new file under HOST_TEMP_NAME,
@@ -149,14 +162,21 @@ int nvr_create(const char* name) {
 int nvr_host_path(const char* name, char* out, size_t size) {
     if (size) out[0] = 0;
     if (strpbrk(name, "/\\:")) return -1;
-    char lower[64];
+    char lower[sizeof nvr_files[0].name];
     size_t n = 0;
     for (; n < sizeof lower - 1 && name[n]; n++) {
         char c = name[n];
         lower[n] = (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
     }
     lower[n] = 0;
-    int written = snprintf(out, size, "%s/%s%s", saves_dir, HOST_PREFIX, lower);
+    // The game's bytes beyond ASCII are taken in the system's ANSI code
+    // page, in which builds without the UTF-8 manifest named their host
+    // files, so that the name finds those files again. A name that does
+    // not convert exactly could not be mapped back at the next boot: it
+    // lives in memory only, as a name holding a separator does.
+    char host_name[PLATFORM_PATH_BYTES];
+    if (platform_text_from_system(lower, host_name, sizeof host_name) != 0) return -1;
+    int written = snprintf(out, size, "%s/%s%s", saves_dir, HOST_PREFIX, host_name);
     if (written < 0 || (size_t)written >= size) {
         if (size) out[0] = 0;
         return -1;
@@ -187,7 +207,8 @@ void os9_nvr_replace_host_files() {
         // nvr_host_path puts the saves folder and one separator first.
         files.push_back({path + strlen(saves_dir) + 1, path, ok});
     }
-    for (const std::string& file : host_file_names()) {
+    for (const host_file& host : host_files()) {
+        const std::string& file = host.file;
         char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
         bool keep = false;
@@ -221,9 +242,9 @@ u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
 // Loads every "nvr_*" host file of the saves folder into a free slot, in
 // the order of their names.
 void nvr_load_host_files() {
-    for (const std::string& file : host_file_names()) {
+    for (const host_file& host : host_files()) {
         char path[PLATFORM_PATH_BYTES];
-        if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
+        if (saves_path(path, sizeof path, host.file.c_str()) != 0) continue;
         FILE* in = fopen(path, "rb");
         if (!in) continue;
         int index = -1;
@@ -245,6 +266,6 @@ void nvr_load_host_files() {
             continue;
         }
         f.in_use = 1;
-        set_name(f, file.c_str() + HOST_PREFIX_LENGTH);
+        set_name(f, host.name.c_str());
     }
 }

@@ -246,8 +246,12 @@ int nvr_find(const char* name);
 // empty file (every path still naming that slot is set to NVR_INDEX_DELETED);
 // -1 when no slot is free. Writes the host file.
 int nvr_create(const char* name);
-// 0 with the host file's name in out; -1 (out empty) for a name that may not
-// become a host file name or a path that does not fit.
+// 0 with the host file's name in out: "nvr_" and the name lower-cased
+// (ASCII), its bytes beyond ASCII taken in the system's ANSI code page
+// (platform_text_from_system; on Linux they stay as they are). -1 (out
+// empty) for a name that may not become a host file name (one holding '/',
+// '\' or ':', or one that does not convert exactly) or a path that does
+// not fit.
 int nvr_host_path(const char* name, char* out, size_t size);
 void nvr_write_host_file(int index);
 // 0, or E_MEMFUL when offset + count would pass NVR_MAX_FILE_SIZE (nothing

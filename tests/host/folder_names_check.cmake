@@ -6,11 +6,14 @@
 #         -P folder_names_check.cmake
 # The program runs in WORKDIR/FOLDER/game, its discs lie in the folder
 # FOLDER inside that one, and every disc is given by a path through FOLDER:
-#  1. the NVR program writes its file, which must appear in saves with its
-#     text, and no temporary file stays behind; the disc line names the
-#     argument's disc;
-#  2. the next run reads the file back (its console says what it read) and
-#     deletes it, and the host file must be gone;
+#  1. the NVR program writes its two files, which must appear in saves with
+#     their texts, and no temporary file stays behind; the disc line names
+#     the argument's disc. The second file's name holds the byte 0xE9: the
+#     Windows program takes it in the system's code page (1252 under wine
+#     with LANG=C.UTF-8), whose e-acute wine's Unix name holds in UTF-8, as
+#     for a program without the UTF-8 manifest; natively the byte stays;
+#  2. the next run reads both files back (its console says what it read)
+#     and deletes them, and the host files must be gone;
 #  3. the demo saves quick-save slot 1 at field 34, and the next run loads it
 #     there: "SAVED SLOT 1", then "LOADED SLOT 1" with the saving run's
 #     count, and the demo's run counter goes from 1 to 2 across the runs;
@@ -98,15 +101,23 @@ function(expect_absent name)
   endif()
 endfunction()
 
-# 1 and 2: the NVR file, written, read back and deleted.
+# 1 and 2: the NVR files, written, read back and deleted.
+if(EMULATOR)
+  string(ASCII 195 169 e_acute)  # U+00E9 in UTF-8
+else()
+  string(ASCII 233 e_acute)
+endif()
 run(nvr_write 0 --headless "${FOLDER}/nvr.bin")
 expect_disc(nvr_write nvr.bin)
-expect_console(nvr_write "nvr: none, written\\n")
+expect_console(nvr_write "nvr: none, written\\nnvr: none, written\\n")
 expect_file(nvr_kept "^kept by the first run$")
+expect_file(nvr_k${e_acute}pt "^kept under e-acute by the first run$")
 expect_absent(tmp_nvr.bin)
 run(nvr_read 0 --headless "${FOLDER}/nvr.bin")
-expect_console(nvr_read "nvr: read kept by the first run\\nnvr: deleted\\n")
+expect_console(nvr_read
+  "nvr: read kept by the first run\\nnvr: deleted\\nnvr: read kept under e-acute by the first run\\nnvr: deleted\\n")
 expect_absent(nvr_kept)
+expect_absent(nvr_k${e_acute}pt)
 
 # 3: a quick save and its load in the next run.
 run(save 0 --headless --script 34:Q "${FOLDER}/demo.bin")

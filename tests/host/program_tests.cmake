@@ -213,17 +213,24 @@ function(program_tests prefix hd standard emulator)
   # short enough in units that its files' paths stay within MAX_PATH. The
   # saves folder is kept beside the program: the NVR program's disc, found
   # there by the folder search from the program's folder, not from the
-  # current one, keeps its file ----
+  # current one, keeps its two files, the second one's name holding the byte
+  # 0xE9 (e-acute in code page 1252, whose UTF-8 wine's Unix name holds) ----
   string(REPEAT "Д" 30 cyrillic)
   string(REPEAT "游" 85 chinese)  # 255 bytes, the most a Linux name holds
   set(long "${cyrillic}/${chinese}/${chinese}/game")
+  if(WIN32)
+    set(e_acute "\\xC3\\xA9")
+  else()
+    set(e_acute "\\xE9")
+  endif()
   program_case(long_folder_hd STATUS 0 TEMP_WORKDIR AT ${long} CWD here
     PLACE ${long}/data/nvr.bin=${discs}/nvr_keep.bin DISC_IMAGE ".*/game/data/nvr[.]bin"
-    EXPECT "saves/nvr_kept=^kept by the first run$" "saves/recomp.log=nvr: none, written")
+    EXPECT "saves/nvr_kept=^kept by the first run$" "saves/nvr_k${e_acute}pt=^kept under e-acute by the first run$"
+    "saves/recomp.log=nvr: none, written")
   program_case(long_folder_standard STANDARD STATUS 0 RUNS 2 TEMP_WORKDIR AT ${long} CWD here
     PLACE ${long}/data/nvr.bin=${discs}/nvr_keep.bin DISC_IMAGE ".*/game/data/nvr[.]bin"
-    STDERR "\\[console\\] nvr: read kept by the first run\\n"
-    EXPECT "saves/recomp.log=nvr: deleted" ABSENT saves/nvr_kept)
+    STDERR "\\[console\\] nvr: read kept by the first run\\n.*\\[console\\] nvr: read kept under e-acute by the first run\\n"
+    EXPECT "saves/recomp.log=nvr: deleted" ABSENT saves/nvr_kept "saves/nvr_k${e_acute}pt")
 
   # ---- frame dumps and the field limit: every N-th presented field is a
   # 737,334-byte bitmap; at the limit the field is dumped, the memory dump

@@ -89,6 +89,26 @@ TEST_F(NvrTest, LongNamesAreFoundAgain) {
     EXPECT_EQ(nvr_create(name.c_str()), f);  // the same file, not a second one
 }
 
+// On Linux the bytes of a name beyond ASCII name the host file as they are
+// (the Windows build takes them in the system's code page: nvr_windows.cpp),
+// and the next boot gives the game the same bytes back.
+TEST_F(NvrTest, NameBytesBeyondAsciiStayAsTheyAre) {
+    char out[PLATFORM_PATH_BYTES];
+    EXPECT_EQ(nvr_host_path("K\xC9pt", out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), std::string(saves_dir) + "/nvr_k\xC9pt");  // only ASCII is lower-cased
+    int f = nvr_create("k\xE9pt");
+    ASSERT_GE(f, 0);
+    nvr_write_bytes(f, 0, reinterpret_cast<const u8*>("e"), 1);
+    nvr_write_host_file(f);
+    EXPECT_EQ(saves_file("nvr_k\xE9pt"), "e");
+    write_saves_file("nvr_\xE2\x80\x93", "a UTF-8 name");
+    os9_init();
+    int again = nvr_find("k\xE9pt");
+    ASSERT_GE(again, 0);
+    EXPECT_STREQ(nvr_files[again].name, "k\xE9pt");
+    EXPECT_GE(nvr_find("\xE2\x80\x93"), 0);
+}
+
 TEST_F(NvrTest, WriteBytesFillsGapsWithZeros) {
     int f = nvr_create("gap");
     const u8 bytes[] = {7, 8, 9};

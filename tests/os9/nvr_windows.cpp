@@ -5,7 +5,11 @@
 // holding '\' or ':' never reach the host, I$Delete removes the host file,
 // a host file named "NVR_*" is one of them (Windows ignores case), and the
 // replacement after a save-state load keeps a file whose name differs only
-// in capitals and removes the file of no slot.
+// in capitals and removes the file of no slot. A name byte beyond ASCII is
+// of the system's ANSI code page (1252 here) in both code pages: the host
+// file bears its character, as a build without the manifest named it, and
+// the next boot gives the game its byte back; a host file whose name that
+// page cannot hold is no NVR file of the game, neither loaded nor removed.
 //
 // The runtime is given the folder as the code page's bytes, as the program
 // gets it from GetModuleFileNameA; the test itself looks at the folder
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "core/calls_out.h"
 #include "core/core.h"
 #include "os9/os9.h"
@@ -167,6 +172,18 @@ void run_in(const char* folder_utf8) {
     check(file_text(in_saves(L"nvr_level")) == "level 3", f, "the replacement keeps the NVR_* file's data");
     check(!exists(in_saves(L"nvr_gone")), f, "the replacement removes a file of no slot");
     check(listing(saves).size() == 3, f, "nvr_csd, one level file and one scores file after the replacement");
+
+    put(nvr_create("k\xE9pt"), "e-acute");
+    check(file_text(in_saves(L"nvr_k\u00e9pt")) == "e-acute", f, "the byte 0xE9 of a name is its e-acute in 1252");
+    write_file(in_saves(L"nvr_\u0416"), "not in 1252");
+    os9_init();
+    int e_acute = nvr_find("k\xE9pt");
+    check(e_acute >= 0 && !strcmp(nvr_files[e_acute].name, "k\xE9pt"), f, "the boot gives the game its byte back");
+    int in_use = 0;
+    for (const nvr_file& file : nvr_files) in_use += file.in_use != 0;
+    check(in_use == 4, f, "csd, level, scores and k\\xE9pt loaded; a name 1252 cannot hold is not");
+    os9_nvr_replace_host_files();
+    check(exists(in_saves(L"nvr_\u0416")), f, "the replacement leaves a name 1252 cannot hold alone");
     remove_folder(saves);
     RemoveDirectoryW(parent.c_str());
     printf("'%s' (code page %u): %s\n", folder_utf8, GetACP(), failures ? "failures" : "ok");
@@ -186,6 +203,17 @@ int main(int argc, char** argv) {
     }
     m68k_memory = static_cast<u8*>(calloc(M68K_MEMORY_ALLOC, 1));
     headless = 1;
+    // How the system's ANSI code page is found under the manifest, where
+    // GetACP answers 65001: the runtime asks the system's locale.
+    DWORD system_page = 0;
+    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&system_page), sizeof system_page / sizeof(WCHAR));
+    char e_acute[8] = "";
+    platform_text_from_system("\xE9", e_acute, sizeof e_acute);
+    printf("GetACP %u, the system's ANSI code page %lu; its byte 0xE9 in the narrow paths' page:", GetACP(),
+           (unsigned long)system_page);
+    for (const char* p = e_acute; *p; p++) printf(" %02X", (unsigned char)*p);
+    printf("\n");
     // Folders of this code page's own, so that the builds for both pages
     // can run at once.
     const std::string own = "gh_nvr_windows_" + std::to_string(expected_page);
