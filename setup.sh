@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build and the tests need; does
-# nothing when they are all there. Run as root (or with sudo).
+# Installs every Debian package that the build, the tests and the tools
+# need (gdb for tools/soak/run_soak.sh --chunk); does nothing when they are
+# all there. Run as root (or with sudo).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   ffmpeg twolame
   glslang-tools
+  gdb
 )
 
 missing=()
