@@ -85,6 +85,9 @@ u32 handed = 0;
 // Buffers queued since the open, refused ones among them: the number the
 // trace gives a refused buffer.
 i64 buffers_queued = 0;
+// The buffers the device refused, by ring index, while they keep their
+// place among the queued ones: they hold nothing of what it plays.
+bool wave_refused[WAVE_BUFFER_COUNT] = {};
 double queue_smoothed = SOUND_OUT_TARGET_FRAMES;
 sound_resampler resampler;
 
@@ -103,7 +106,7 @@ void collect_played() {
 
 // Frames the device has yet to play: by its position, within the buffers
 // whose done flags are still clear (the oldest of them may be played all
-// but a frame). A position beyond those bounds no longer counts from the
+// but a frame), a refused one holding none. A position beyond those bounds no longer counts from the
 // device's start: it started again at 0, wrapped short of 2^32, ran on
 // through silence or lost part frames. The bound it crossed is then taken
 // as what the device holds, and the position as the count's new base: the
@@ -114,7 +117,11 @@ void collect_played() {
 i64 device_frames(bool* known) {
     *known = true;
     if (wave_queued == 0) return 0;
-    const i64 most = (i64)wave_queued * WAVE_BUFFER_FRAMES, least = most - WAVE_BUFFER_FRAMES + 1;
+    // A refused buffer is done, so the oldest queued one is a played one.
+    int playing = 0;
+    for (int k = 1; k <= wave_queued; k++) playing += !wave_refused[ring_index(wave_current - wave_held - k)];
+    if (playing == 0) return 0;
+    const i64 most = (i64)playing * WAVE_BUFFER_FRAMES, least = most - WAVE_BUFFER_FRAMES + 1;
     const i64 played = device->played();
     if (played < 0) {
         *known = false;
@@ -145,7 +152,8 @@ i64 queue_buffer(int i) {
     device->prepare(i);
     wave_queued++;
     buffers_queued++;
-    if (device->write(i) == 0) {
+    wave_refused[i] = device->write(i) != 0;
+    if (!wave_refused[i]) {
         handed += WAVE_BUFFER_FRAMES;
         return 0;
     }
@@ -234,6 +242,7 @@ void ring_reset() {
     wave_priming = 1;
     handed = 0;
     buffers_queued = 0;
+    memset(wave_refused, 0, sizeof wave_refused);
     queue_smoothed = SOUND_OUT_TARGET_FRAMES;
     sound_out_rate = 1.0;
     resampler = sound_resampler{};
