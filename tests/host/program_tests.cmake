@@ -247,13 +247,13 @@ function(program_tests prefix hd standard emulator)
   program_case(frames_negative STATUS 0 PLACE ${game}/data/demo.bin ARGS --frames -1 CONSOLE
     ABSENT saves/ramdump.bin)
   if(NOT WIN32)
-    # A saves folder whose dump paths do not fit a path buffer (780 bytes
-    # and the NUL): no dump is cut short, one line says so. The program's
-    # folder takes 762 bytes, in names of up to 200, so that the saves
-    # folder and the disc's path still fit.
+    # A saves folder whose dump paths do not fit a path buffer (1,023
+    # bytes and the NUL): no dump is cut short, one line says so. The
+    # program's folder takes 1,005 bytes, in names of up to 200, so that
+    # the saves folder, the log and the disc's path still fit.
     set(at "${CMAKE_CURRENT_BINARY_DIR}/program_work/dump_path_too_long/${game}")
     string(LENGTH "${at}" n)
-    math(EXPR total "762 - ${n}")  # bytes to add, separators among them
+    math(EXPR total "1005 - ${n}")  # bytes to add, separators among them
     math(EXPR count "(${total} + 200) / 201")
     math(EXPR each "${total} / ${count} - 1")
     math(EXPR last "${total} - (${each} + 1) * (${count} - 1) - 1")
