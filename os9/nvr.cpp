@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fnv1a.h"
+#include "base/log_once.h"
 #include "base/platform.h"
 #include "core/core.h"
 #include "os9/os9.h"
@@ -184,11 +186,40 @@ int nvr_host_path(const char* name, char* out, size_t size) {
     return 0;
 }
 
+namespace {
+
+// The host path of an NVR file that is to be written. A name with a
+// separator is never a host file, by rule; any other name without a host
+// path (bytes the system's code page lacks, a path too long) is kept in
+// memory only, which the log says once per name, its bytes beyond ASCII
+// as \xHH.
+bool host_path_to_write(const nvr_file& f, char* path, size_t size) {
+    if (nvr_host_path(f.name, path, size) == 0) return true;
+    static log_once reported;
+    if (!strpbrk(f.name, "/\\:") &&
+        log_once_first(&reported, fnv1a(reinterpret_cast<const u8*>(f.name), strlen(f.name)))) {
+        char shown[4 * sizeof f.name];
+        size_t n = 0;
+        for (const char* c = f.name; *c; c++) {
+            const u8 b = (u8)*c;
+            if (b >= 0x20 && b < 0x7F)
+                shown[n++] = (char)b;
+            else
+                n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02X", b);
+        }
+        shown[n] = 0;
+        log_msg(1, "nvr: '%s' has no host file name here; it is kept in memory only", shown);
+    }
+    return false;
+}
+
+}  // namespace
+
 void nvr_write_host_file(int index) {
     if (running_ahead || !valid_index(index) || !nvr_files[index].in_use) return;
     const nvr_file& f = nvr_files[index];
     char path[PLATFORM_PATH_BYTES];
-    if (nvr_host_path(f.name, path, sizeof path) != 0) return;
+    if (!host_path_to_write(f, path, sizeof path)) return;
     write_host_file(f, path);
 }
 
@@ -202,7 +233,7 @@ void os9_nvr_replace_host_files() {
     std::vector<written> files;
     for (const nvr_file& f : nvr_files) {
         char path[PLATFORM_PATH_BYTES];
-        if (!f.in_use || nvr_host_path(f.name, path, sizeof path) != 0) continue;
+        if (!f.in_use || !host_path_to_write(f, path, sizeof path)) continue;
         bool ok = write_host_file(f, path);
         // nvr_host_path puts the saves folder and one separator first.
         files.push_back({path + strlen(saves_dir) + 1, path, ok});

@@ -150,6 +150,27 @@ TEST_F(NvrTest, HostPaths) {
     EXPECT_EQ(nvr_host_path("fits", out, 8), -1);
 }
 
+// A name that has no host path, here for a saves folder whose paths no
+// longer fit, keeps its file in memory: the log says so once for the
+// name, its bytes beyond ASCII spelt out; a name with a separator, which is
+// never a host file, says nothing.
+TEST_F(NvrTest, ANameWithoutAHostPathIsSaidOnce) {
+    const std::string kept = saves_dir;
+    std::string deep = kept + "/" + std::string(PLATFORM_PATH_BYTES - kept.size() - 8, 'd');
+    snprintf(saves_dir, sizeof saves_dir, "%s", deep.c_str());
+    const u8 bytes[] = {'1'};
+    for (const char* name : {"k\xE9pt-long", "a/b"}) {
+        int f = nvr_create(name);
+        ASSERT_GE(f, 0) << name;
+        nvr_write_bytes(f, 0, bytes, 1);
+        nvr_write_host_file(f);
+        EXPECT_EQ(contents(f), "1") << name;
+    }
+    snprintf(saves_dir, sizeof saves_dir, "%s", kept.c_str());
+    EXPECT_EQ(captured_log->count("nvr: "), 1u);
+    EXPECT_TRUE(captured_log->has("nvr: 'k\\xE9pt-long' has no host file name here; it is kept in memory only"));
+}
+
 TEST_F(NvrTest, ReplacedHostFileLeavesNoTemporaryFile) {
     int f = nvr_create("swap");
     const u8 bytes[] = {'1', '2'};
