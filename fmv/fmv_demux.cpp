@@ -168,8 +168,11 @@ void fmv_take_pcl(u32 pcl) {
 // first write, and without a new mark the last pictures would never be
 // reached. A play that fed neither (music, say, stopped between MV_Play
 // and the SS_Play of the video's file) leaves the channel waiting for its
-// stream. Only 68000 memory and the channels' saved fields decide, so a
-// loaded state and run-ahead answer as the machine that ran.
+// stream. The lists are read as they stand at the stop: a game that reuses
+// one block for its music and its video, and names the video's lists in it
+// before it stops the music, ends the video there. Only 68000 memory and
+// the channels' saved fields decide, so a loaded state and run-ahead answer
+// as the machine that ran.
 void fmv_cd_play_stopped(u32 pcb) {
     fmv_channel* channels[2] = {&fmv_video.ch, &fmv_audio.ch};
     const char* kinds[2] = {"video", "audio"};

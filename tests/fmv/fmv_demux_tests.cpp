@@ -305,6 +305,15 @@ const stop_case stop_cases[] = {
      0, 0},
     {"a list entry past the channel's last entry is not read", [] { list_entry(PCB_AUDIO_LIST, 16, 0x10040); }, 0,
      0},
+    // The lists are read at the stop: a block that the game reuses names
+    // the video's lists already when the music that played from it stops.
+    {"a music play whose reused block names the video's lists by its stop",
+     [] {
+         list_entry(PCB_VIDEO_LIST, 1, 0x10000);
+         list_entry(PCB_AUDIO_LIST, 2, 0x10040);
+         m68k_write16(STOP_PCB + 12, 1);  // the music's sound went to the ADPCM player
+     },
+     1, 1},
     {"the video's data ends it and the sound's list ends the sound",
      [] {
          put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, PAYLOAD));

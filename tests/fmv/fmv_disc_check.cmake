@@ -13,7 +13,8 @@
 # which runs the program on the step's disc in a fresh WORKDIR/game and
 # checks its console lines; play and after_abort also check its dumped
 # frames and its sound, after_abort the log of the run, traced at level 2.
-# skipped and no_sound run without and with one field of run-ahead and
+# play, skipped and no_sound run without and with one field of run-ahead
+# (play's frames and sound from the run without); skipped and no_sound
 # check the console only: both ends and the info line must come.
 include(${CMAKE_CURRENT_LIST_DIR}/../disc_run.cmake)
 
@@ -77,10 +78,13 @@ elseif(STEP STREQUAL "skipped" OR STEP STREQUAL "no_sound")
     set(expected "fmv disc: playing;fmv disc: video skipped")
   endif()
 else()
+  # With one field of run-ahead first, then without, whose dumped frames
+  # and sound are checked.
   set(FRAMES 200)
   set(DISC "${MADE}/disc.bin")
   set(ref_yuv ref.yuv)
   set(ref_pcm ref.pcm)
+  set(RUNAHEADS 1 0)
 endif()
 if(checked)
   disc_run_folder("${PROGRAM}" "${CHECKER}" "${MADE}/${ref_yuv}" "${MADE}/${ref_pcm}")
@@ -93,7 +97,11 @@ set(sorted_expected ${expected})
 list(SORT sorted_expected)
 foreach(runahead ${RUNAHEADS})
   file(REMOVE_RECURSE "${game}/saves")
-  disc_run_to_limit(run ${FRAMES} 180 ${program_name} --headless --runahead ${runahead} ${trace} ${checked}
+  set(outputs)
+  if(runahead EQUAL 0)
+    set(outputs ${checked})
+  endif()
+  disc_run_to_limit(run ${FRAMES} 180 ${program_name} --headless --runahead ${runahead} ${trace} ${outputs}
     --frames ${FRAMES} disc.bin)
 
   # The console: the start (after the music's abort, before the skip), the

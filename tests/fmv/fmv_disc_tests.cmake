@@ -8,10 +8,11 @@
 # real-time sectors); and a six-second stream of the same kind with its
 # decoding and a second disc (fmv_disc --music). Then:
 #   <prefix>.fmv.play.hd/.standard: the program plays the disc headless
-#     without run-ahead, dumping every 20th field and capturing the sound;
-#     the console shows the first-picture, video-end and audio-end signals
-#     and the info block's size, and fmv_disc_check finds ffmpeg's pictures
-#     in the dumped frames and its sound in the capture;
+#     with one field of run-ahead, then without, dumping every 20th field
+#     and capturing the sound; the console of both runs shows the
+#     first-picture, video-end and audio-end signals and the info block's
+#     size, and fmv_disc_check finds ffmpeg's pictures in the dumped frames
+#     and its sound in the capture of the run without;
 #   <prefix>.fmv.statehash_runahead_0_3: the state hash of every field of
 #     the playback is the same with 0 and with 3 fields run ahead;
 #   <prefix>.fmv.after_abort.hd/.standard: on the second disc (the
