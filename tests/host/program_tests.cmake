@@ -240,6 +240,11 @@ function(program_tests prefix hd standard emulator)
     STDERR "\nreached 3 fields, exiting\n$" RAMDUMP saves/ramdump.bin
     SIZES saves/frame_000001.bmp=${bmp} saves/frame_000002.bmp=${bmp} saves/frame_000003.bmp=${bmp}
     ABSENT saves/frame_000004.bmp)
+  # The dumps and the memory dump beside a program in the 596-byte folder
+  # above (the dumps' paths take 619 bytes, 249 UTF-16 units).
+  program_case(long_folder_dump_hd STATUS 0 TEMP_WORKDIR AT ${long} PLACE ${long}/data/demo.bin
+    ARGS --dump 1 --frames 2 STDERR "\nreached 2 fields, exiting\n$" RAMDUMP saves/ramdump.bin
+    SIZES saves/frame_000001.bmp=${bmp} saves/frame_000002.bmp=${bmp})
   program_case(dump_every_second STATUS 0 PLACE ${game}/data/demo.bin ARGS --dump 2 --frames 5
     SIZES saves/frame_000002.bmp=${bmp} saves/frame_000004.bmp=${bmp}
     ABSENT saves/frame_000001.bmp saves/frame_000003.bmp saves/frame_000005.bmp)
