@@ -9,11 +9,11 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 
 #include "base/platform.h"
+#include "base/win32/wide_text.h"
 
 struct platform_find {
     HANDLE handle;
@@ -26,13 +26,10 @@ namespace {
 // false when it does not fit, or holds a character that code page lacks
 // (the A calls would give a '?' in its place: a name that opens no file).
 bool narrow_name(const wchar_t* wide, char* name, size_t size) {
-    const bool utf8 = GetACP() == CP_UTF8;
-    BOOL lost = FALSE;
-    // UTF-8 holds every character but refuses the best-fit flag and the
-    // lost-character answer; it still refuses a lone surrogate.
-    int n = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide, -1, name,
-                                size > INT_MAX ? INT_MAX : (int)size, nullptr, utf8 ? nullptr : &lost);
-    return n > 0 && !lost;
+    std::string narrow;  // with its NUL
+    if (!wide_text_to_page(CP_ACP, wide, -1, &narrow) || narrow.size() > size) return false;
+    memcpy(name, narrow.data(), narrow.size());
+    return true;
 }
 
 // The current result if it fits, else the next one that does.
@@ -48,10 +45,8 @@ bool take_fitting(platform_find* find, char* name, size_t size, bool advance) {
 
 platform_find* platform_find_first(const char* pattern, char* name, size_t size) {
     if (!pattern || !name || !size) return nullptr;
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern, -1, nullptr, 0);
-    if (n <= 0) return nullptr;
-    std::wstring wide((size_t)n, L'\0');
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pattern, -1, wide.data(), n) != n) return nullptr;
+    std::wstring wide;
+    if (!wide_text_from_page(CP_ACP, pattern, -1, &wide)) return nullptr;
     platform_find* find = new platform_find{};
     find->handle = FindFirstFileW(wide.c_str(), &find->data);
     if (find->handle == INVALID_HANDLE_VALUE) {

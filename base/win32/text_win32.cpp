@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/platform.h"
+#include "base/win32/wide_text.h"
 
 namespace {
 
@@ -27,20 +28,9 @@ UINT system_page() {
 // sequence is none of from's or a character has no place in to.
 bool convert(UINT from, UINT to, const std::string& text, std::string* out) {
     if (text.size() > INT_MAX / 4) return false;
-    const int length = (int)text.size();
-    int n = MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (n <= 0) return false;
-    std::wstring wide((size_t)n, L'\0');
-    if (MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), n) != n) return false;
-    // UTF-8 holds every character but refuses the best-fit flag and the
-    // lost-character answer; it still refuses a lone surrogate.
-    const bool utf8 = to == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL lost = FALSE;
-    int m = WideCharToMultiByte(to, flags, wide.data(), n, nullptr, 0, nullptr, utf8 ? nullptr : &lost);
-    if (m <= 0 || lost) return false;
-    out->assign((size_t)m, '\0');
-    return WideCharToMultiByte(to, flags, wide.data(), n, out->data(), m, nullptr, nullptr) == m;
+    std::wstring wide;
+    return wide_text_from_page(from, text.data(), (int)text.size(), &wide) &&
+           wide_text_to_page(to, wide.data(), (int)wide.size(), out);
 }
 
 bool ascii(const char* text) {
