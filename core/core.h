@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "base/generation.h"
-#include "base/platform.h"
 #include "base/log.h"
+#include "base/path_bytes.h"
 #include "core/m68k.h"
 
 struct state_stream;

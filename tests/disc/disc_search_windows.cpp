@@ -13,8 +13,8 @@
 
 #include "core/core.h"
 #include "disc/disc.h"
-#include "tests/disc/disc_fixture.h"
 #include "disc/disc_text.h"
+#include "tests/disc/disc_fixture.h"
 #include "tests/disc/utf8_cases.h"
 #include "tests/log_capture.h"
 
