@@ -20,9 +20,7 @@ int data_file_of(const char* cue, char* out, size_t out_size) {
     if (!f) return -1;
     static disc_line line;
     int result = -1;
-    for (bool first = true; disc_read_line(f, line); first = false) {
-        if (first) disc_line_drop_mark(line);
-        disc_line_as_path_text(line);
+    for (bool first = true; disc_read_text_line(f, line, first); first = false) {
         if (strncmp(line.text, "FILE", 4) != 0) continue;
         char* open = (char*)memchr(line.text, '"', line.length);
         char* close = open ? (char*)memchr(open + 1, '"', line.length - (size_t)(open + 1 - line.text)) : nullptr;

@@ -101,3 +101,10 @@ void disc_line_as_path_text(disc_line& line) {
     line.length = strlen(converted);
     memcpy(line.text, converted, line.length + 1);
 }
+
+bool disc_read_text_line(FILE* f, disc_line& line, bool first) {
+    if (!disc_read_line(f, line)) return false;
+    if (first) disc_line_drop_mark(line);
+    disc_line_as_path_text(line);
+    return true;
+}

@@ -44,3 +44,8 @@ bool disc_is_utf8(const char* text, size_t length);
 // converted (platform_text_from_system). A line that does not convert, whose
 // conversion would not fit, or that holds a NUL stays as it is.
 void disc_line_as_path_text(disc_line& line);
+// The next line of a .cue sheet or grundholt.ini as its names are to be
+// read: disc_read_line, the mark dropped from the file's first line (first
+// is true for it), then disc_line_as_path_text. false at the end of the
+// file.
+bool disc_read_text_line(FILE* f, disc_line& line, bool first);

@@ -62,9 +62,7 @@ int shared_ini_read_disc(char* out, size_t out_size) {
     // that is too long to use: an earlier entry is never taken in its place.
     int found = 0;
     bool usable = false;
-    for (bool first = true; disc_read_line(f, line); first = false) {
-        if (first) disc_line_drop_mark(line);
-        disc_line_as_path_text(line);
+    for (bool first = true; disc_read_text_line(f, line, first); first = false) {
         const char* value;
         size_t length;
         if (!entry_value(line, &value, &length)) continue;
