@@ -2,7 +2,7 @@
 // what the two builds differ in.
 #pragma once
 
-#include "base/platform.h"
+#include "base/path_bytes.h"
 #include "base/settings.h"
 #include "core/m68k.h"
 #include "smooth/smooth.h"

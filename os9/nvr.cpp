@@ -64,6 +64,10 @@ bool is_host_file_name(const char* name) {
     return memcmp(name, HOST_PREFIX, HOST_PREFIX_LENGTH) == 0;
 }
 
+// A name holding a separator is never a host file: it would name a file
+// outside the saves folder, or one whose name is not the game's.
+bool has_separator(const char* name) { return strpbrk(name, "/\\:") != nullptr; }
+
 // An NVR host file of the saves folder: its name there, and the NVR name
 // it holds.
 struct host_file {
@@ -163,7 +167,7 @@ int nvr_create(const char* name) {
 
 int nvr_host_path(const char* name, char* out, size_t size) {
     if (size) out[0] = 0;
-    if (strpbrk(name, "/\\:")) return -1;
+    if (has_separator(name)) return -1;
     char lower[sizeof nvr_files[0].name];
     size_t n = 0;
     for (; n < sizeof lower - 1 && name[n]; n++) {
@@ -196,7 +200,7 @@ namespace {
 bool host_path_to_write(const nvr_file& f, char* path, size_t size) {
     if (nvr_host_path(f.name, path, size) == 0) return true;
     static log_once reported;
-    if (!strpbrk(f.name, "/\\:") &&
+    if (!has_separator(f.name) &&
         log_once_first(&reported, fnv1a(reinterpret_cast<const u8*>(f.name), strlen(f.name)))) {
         char shown[4 * sizeof f.name];
         size_t n = 0;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/platform.h"
+#include "base/path_bytes.h"
 #include "base/settings.h"
 #include "core/core.h"
 #include "render/render.h"

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "base/platform.h"
+#include "base/path_bytes.h"
 #include "core/m68k.h"
 #include "state/state.h"
 
