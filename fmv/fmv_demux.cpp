@@ -17,12 +17,16 @@ constexpr u32 PCL_CTRL = 0, PCL_NXT = 6, PCL_BUF = 10, PCL_CNT = 24;
 constexpr u8 PCL_FULL = 0x01;
 constexpr int CHAIN_LIMIT = 64;
 
-// The play control block's channel index lists: the BE32 address of each
-// list and its number of entries (video, audio, data).
+// The play control block's channel masks, and its channel index lists:
+// the BE32 address of each list, its number of entries, and whether it is
+// the audio list, whose channels the audio mask may send to the ADPCM
+// player instead (video, audio, data).
+constexpr u32 PCB_CHAN = 8, PCB_ACHAN = 12;
 constexpr struct {
     u32 field;
     u32 entries;
-} PCB_LISTS[] = {{14, 32}, {18, 16}, {22, 32}};
+    bool audio;
+} PCB_LISTS[] = {{14, 32, false}, {18, 16, true}, {22, 32, false}};
 
 constexpr u8 STREAM_VIDEO = 0xE0, STREAM_AUDIO = 0xC0;
 constexpr u8 CODE_END = 0xB9, CODE_PACK = 0xBA;
@@ -46,17 +50,32 @@ bool has_taken_data(const fmv_channel* ch, bool video) {
     return (ch->bits && ch->bits->length > 0) || (video && ch->started);
 }
 
-// Whether the play of the PCB feeds the channel: an entry of one of its
-// channel index lists names a list on the channel's chain. An entry always
-// names the list that the channel's next sector goes into, so it stays on a
-// ring, and on a plain chain until the chain's last list is full (which the
-// channel has then taken). Every walk is the intake's own, so a hostile
-// PCB costs at most 80 bounded chain walks.
+// The two channels in the order a stop and a start tell them.
+constexpr struct {
+    fmv_channel* ch;
+    const char* kind;
+} CHANNELS[] = {{&fmv_video.ch, "video"}, {&fmv_audio.ch, "audio"}};
+
+// Whether the play of the PCB feeds the channel: an entry that its sectors
+// can reach names a list on the channel's chain. A sector goes to the entry
+// of its channel in the list of its kind, and only when the channel mask
+// selects the channel; an audio sector of a channel that the audio mask
+// sends to the ADPCM player reaches no list. So the entries of the other
+// channels do not count: a game may share one table of lists among all its
+// plays, and its music names the video's lists without feeding them. An
+// entry always names the list that the channel's next sector goes into, so
+// it stays on a ring, and on a plain chain until the chain's last list is
+// full (which the channel has then taken). The masks and lists are read as
+// they stand, as the sector step reads them at every sector. Every walk is
+// the intake's own, so a hostile PCB costs at most 80 bounded chain walks.
 bool play_feeds(u32 pcb, const fmv_channel* ch) {
+    const u32 chan = m68k_read32(pcb + PCB_CHAN);
+    const u32 achan = m68k_read16(pcb + PCB_ACHAN);
     for (const auto& list : PCB_LISTS) {
         const u32 cil = m68k_read32(pcb + list.field);
         if (!cil) continue;
         for (u32 i = 0; i < list.entries; i++) {
+            if (!((chan >> i) & 1) || (list.audio && ((achan >> i) & 1))) continue;
             const u32 pcl = m68k_read32(cil + 4 * i);
             if (pcl && pcl_chain_contains(ch->pcl_head, pcl)) return true;
         }
@@ -161,25 +180,24 @@ void fmv_take_pcl(u32 pcl) {
 }
 
 // A stop ends the input of each playing channel that the stopped play fed:
-// one whose chain its lists name, which may not have had a whole list of
-// its stream yet (a video skipped at once, a stream without sound), or one
-// that has taken data. It does so also when the channel's input had ended
-// before: a second CD play for the same MPEG play clears the mark with its
-// first write, and without a new mark the last pictures would never be
-// reached. A play that fed neither (music, say, stopped between MV_Play
-// and the SS_Play of the video's file) leaves the channel waiting for its
-// stream. The lists are read as they stand at the stop: a game that reuses
-// one block for its music and its video, and names the video's lists in it
-// before it stops the music, ends the video there. Only 68000 memory and
-// the channels' saved fields decide, so a loaded state and run-ahead answer
-// as the machine that ran.
+// one whose chain the lists name that its sectors can reach, which may not
+// have had a whole list of its stream yet (a video skipped at once, a
+// stream without sound), or one that has taken data. It does so also when
+// the channel's input had ended before: a second CD play for the same MPEG
+// play clears the mark with its first write, and without a new mark the
+// last pictures would never be reached. A play that fed neither (music,
+// say, stopped between MV_Play and the SS_Play of the video's file) leaves
+// the channel waiting for its stream. The lists are read as they stand at
+// the stop: a game that reuses one block for its music and its video, and
+// names the video's lists and channels in it before it stops the music,
+// ends the video there. Only 68000 memory and the channels' saved fields
+// decide, so a loaded state and run-ahead answer as the machine that ran.
 void fmv_cd_play_stopped(u32 pcb) {
-    fmv_channel* channels[2] = {&fmv_video.ch, &fmv_audio.ch};
-    const char* kinds[2] = {"video", "audio"};
     for (int i = 0; i < 2; i++) {
-        fmv_channel* ch = channels[i];
+        fmv_channel* ch = CHANNELS[i].ch;
         if (!ch->playing || !(has_taken_data(ch, i == 0) || play_feeds(pcb, ch))) continue;
-        if (!ch->input_ended && log_level >= 2) log_msg(2, "fmv: CD play stopped, %s input ended", kinds[i]);
+        if (!ch->input_ended && log_level >= 2)
+            log_msg(2, "fmv: CD play stopped, %s input ended", CHANNELS[i].kind);
         mark_end(ch);
     }
 }

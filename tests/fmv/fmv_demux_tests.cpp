@@ -1,8 +1,9 @@
 // The program-stream parse (both pack forms, stuffing, the STD field, time
 // stamps, wrong stream ids, cut headers and packets, end codes), the chain
-// test on chains and rings of PCLs, the intake of a full PCL and the end
-// of a channel's input when the CD play stops, for the channels that play
-// fed: through its channel index lists, or with data taken.
+// test on chains and rings of PCLs, the intake of a full PCL, the end of a
+// channel's input when the CD play stops, for the channels that play fed
+// (through the entries of its channel index lists that its channel masks
+// let its sectors reach, or with data taken).
 #include <cstring>
 
 #include "tests/core/param_name.h"
@@ -238,12 +239,15 @@ TEST_F(FmvIntake, CdPlayStopEndsOnlyPlayingChannels) {
 
 // A CD play's stop ends the channels that the play fed: those that have
 // taken data since their play started, and those whose chain one of its
-// channel index lists names; the others wait for their stream. Both
-// channels play on rings of two lists of their own, the video's from
-// 0x10000, the sound's from 0x10040; the stopped play's block is at
-// STOP_PCB, its three lists after it.
+// channel index lists names in an entry that its sectors can reach (a
+// channel that the channel mask selects and, in the audio list, that the
+// audio mask does not send to the ADPCM player); the others wait for their
+// stream. Both channels play on rings of two lists of their own, the
+// video's from 0x10000, the sound's from 0x10040; the stopped play's block
+// is at STOP_PCB, its three lists after it, and it selects every channel
+// and sends none to the ADPCM player unless a case says otherwise.
 constexpr u32 STOP_PCB = 0x30000;
-constexpr u32 PCB_VIDEO_LIST = 14, PCB_AUDIO_LIST = 18, PCB_DATA_LIST = 22;
+constexpr u32 PCB_CHAN = 8, PCB_ACHAN = 12, PCB_VIDEO_LIST = 14, PCB_AUDIO_LIST = 18, PCB_DATA_LIST = 22;
 
 // The entry of the channel in the stopped play's list at the PCB field.
 void list_entry(u32 field, u32 channel, u32 pcl) {
@@ -305,13 +309,42 @@ const stop_case stop_cases[] = {
      0, 0},
     {"a list entry past the channel's last entry is not read", [] { list_entry(PCB_AUDIO_LIST, 16, 0x10040); }, 0,
      0},
+    {"entries of channels that the channel mask does not select",
+     [] {
+         list_entry(PCB_VIDEO_LIST, 1, 0x10000);
+         list_entry(PCB_AUDIO_LIST, 2, 0x10040);
+         m68k_write32(STOP_PCB + PCB_CHAN, ~0x6u);
+     },
+     0, 0},
+    {"an audio entry of a channel that goes to the ADPCM player",
+     [] {
+         list_entry(PCB_AUDIO_LIST, 2, 0x10040);
+         m68k_write16(STOP_PCB + PCB_ACHAN, 0x0004);
+     },
+     0, 0},
+    {"the ADPCM mask leaves the video and data lists to the channel mask",
+     [] {
+         list_entry(PCB_VIDEO_LIST, 2, 0x10000);
+         list_entry(PCB_DATA_LIST, 3, 0x10040);
+         m68k_write16(STOP_PCB + PCB_ACHAN, 0x000C);
+     },
+     1, 1},
+    // One table of lists shared by all the game's plays: the music selects
+    // its ADPCM channel only, so the video's entry does not count.
+    {"music whose data list names the video's ring in another channel's entry",
+     [] {
+         list_entry(PCB_DATA_LIST, 1, 0x10000);
+         m68k_write32(STOP_PCB + PCB_CHAN, 0x1);
+         m68k_write16(STOP_PCB + PCB_ACHAN, 0x0001);
+     },
+     0, 0},
     // The lists are read at the stop: a block that the game reuses names
     // the video's lists already when the music that played from it stops.
     {"a music play whose reused block names the video's lists by its stop",
      [] {
          list_entry(PCB_VIDEO_LIST, 1, 0x10000);
          list_entry(PCB_AUDIO_LIST, 2, 0x10040);
-         m68k_write16(STOP_PCB + 12, 1);  // the music's sound went to the ADPCM player
+         m68k_write16(STOP_PCB + PCB_ACHAN, 1);  // the music's sound went to the ADPCM player
      },
      1, 1},
     {"the video's data ends it and the sound's list ends the sound",
@@ -330,6 +363,7 @@ TEST_P(FmvCdPlayStop, EndsTheChannelsThePlayFed) {
     for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
     mv_play(0x10000);
     ma_play(0x10040);
+    m68k_write32(STOP_PCB + PCB_CHAN, 0xFFFFFFFF);
     c.before();
     log_level = 2;
     log_capture log;
