@@ -95,6 +95,25 @@ void trace_cil(const char* kind, u32 cil, u32 channels) {
     }
 }
 
+// The trace of SS_Play: the play, then every PCL that its lists name.
+void trace_play(int path, u32 pcb) {
+    log_msg(2, "SS_Play %s pcb %06x from sector %u chan %08x achan %04x rec %u", name_of(path),
+            pcb & M68K_ADDRESS_MASK, cdfm_play.sector, m68k_read32(pcb + PCB_CHAN), m68k_read16(pcb + PCB_ACHAN),
+            m68k_read32(pcb + PCB_REC));
+    const struct {
+        const char* kind;
+        u32 field;
+        u32 channels;
+    } cils[] = {{"video", PCB_VIDEO, VIDEO_CHANNELS}, {"audio", PCB_AUDIO, AUDIO_CHANNELS},
+                {"data", PCB_DATA, DATA_CHANNELS}};
+    for (const auto& c : cils) {
+        u32 cil = m68k_read32(pcb + c.field);
+        if (cil) trace_cil(c.kind, cil, c.channels);
+    }
+}
+
+// A play over a busy one drops the old play without telling the MPEG side;
+// the new play is told to it, as every new play is.
 void start_play(int path) {
     u32 pcb = m68k.a[0];
     if (cdfm_play.playing) {
@@ -111,20 +130,8 @@ void start_play(int path) {
     cdfm_play.sector = cdfm_paths[path].pos >> 11;
     cdfm_play.end_sector = cdfm_file_sectors(file);
     m68k_write16(pcb + PCB_STATUS, 0);
-    if (log_level < 2) return;
-    log_msg(2, "SS_Play %s pcb %06x from sector %u chan %08x achan %04x rec %u", name_of(path),
-            pcb & M68K_ADDRESS_MASK, cdfm_play.sector, m68k_read32(pcb + PCB_CHAN), m68k_read16(pcb + PCB_ACHAN),
-            m68k_read32(pcb + PCB_REC));
-    const struct {
-        const char* kind;
-        u32 field;
-        u32 channels;
-    } cils[] = {{"video", PCB_VIDEO, VIDEO_CHANNELS}, {"audio", PCB_AUDIO, AUDIO_CHANNELS},
-                {"data", PCB_DATA, DATA_CHANNELS}};
-    for (const auto& c : cils) {
-        u32 cil = m68k_read32(pcb + c.field);
-        if (cil) trace_cil(c.kind, cil, c.channels);
-    }
+    if (log_level >= 2) trace_play(path, pcb);
+    fmv_cd_play_started(pcb);
 }
 
 // The position after the sector just read; a file of nearly 4 GiB would

@@ -21,5 +21,9 @@ void fmv_take_pcl(u32 pcl);
 // The real-time play of the play control block at this 68000 address has
 // ended or was aborted; the block still holds its channel index lists.
 void fmv_cd_play_stopped(u32 pcb);
+// SS_Play has started the real-time play of the play control block at
+// this 68000 address, whose channel index lists may feed a channel that an
+// earlier stop ended.
+void fmv_cd_play_started(u32 pcb);
 // The next stereo pair of the MPEG sound, or 0 and 0 when there is none.
 void fmv_audio_next_sample(int* left, int* right);

@@ -3,7 +3,8 @@
 // memory, parsed as an MPEG-1 program stream, its channel's elementary
 // stream appended to the channel's bit buffer, and the PCL emptied for the
 // CD player's next pass. Also the end of a channel's input: an end code in
-// the stream, or the stop of the CD play that feeds it.
+// the stream, or the stop of the CD play that feeds it; and the end taken
+// back when a new CD play feeds the channel again.
 #include <cstdlib>
 #include <vector>
 
@@ -190,8 +191,9 @@ void fmv_take_pcl(u32 pcl) {
 // the channel waiting for its stream. The lists are read as they stand at
 // the stop: a game that reuses one block for its music and its video, and
 // names the video's lists and channels in it before it stops the music,
-// ends the video there. Only 68000 memory and the channels' saved fields
-// decide, so a loaded state and run-ahead answer as the machine that ran.
+// ends the video there, and its SS_Play then takes the end back. Only
+// 68000 memory and the channels' saved fields decide, so a loaded state
+// and run-ahead answer as the machine that ran.
 void fmv_cd_play_stopped(u32 pcb) {
     for (int i = 0; i < 2; i++) {
         fmv_channel* ch = CHANNELS[i].ch;
@@ -199,5 +201,41 @@ void fmv_cd_play_stopped(u32 pcb) {
         if (!ch->input_ended && log_level >= 2)
             log_msg(2, "fmv: CD play stopped, %s input ended", CHANNELS[i].kind);
         mark_end(ch);
+    }
+}
+
+// A new CD play that feeds a channel brings it input again, so an end that
+// a stop made is taken back: the game may abort the video's play and start
+// it again, with the same lists and no new MV_Play or MA_Play, at once or
+// some ticks later. A channel that still plays waits for the new play's
+// data instead of ending when its buffer runs dry. A channel that has
+// already ended without having taken any data (its input ended by a stop
+// before its stream came) plays again as if its play had just started;
+// the game has had the end events of the first attempt. A channel that
+// took data and then ended stays ended: its play is over, and a new play
+// into its lists overruns. The state holds no mark of what ended a
+// channel's input, so an end code that came before any data of the
+// stream counts as a stop; such a stream held nothing of the channel's,
+// and the new play's data are then the first it gets. As at the stop, only
+// 68000 memory and the channels' saved fields decide.
+void fmv_cd_play_started(u32 pcb) {
+    for (int i = 0; i < 2; i++) {
+        fmv_channel* ch = CHANNELS[i].ch;
+        const bool video = i == 0;
+        if (!ch->bits) continue;  // stopped: no play, no chain
+        if (ch->playing ? !ch->input_ended : has_taken_data(ch, video)) continue;
+        if (!play_feeds(pcb, ch)) continue;
+        if (ch->playing) {
+            if (log_level >= 2) log_msg(2, "fmv: CD play started, %s input goes on", CHANNELS[i].kind);
+            ch->input_ended = 0;
+            ch->bits->end_length = 0;
+            ch->bits->ended = 0;
+        } else {
+            if (log_level >= 2) log_msg(2, "fmv: CD play started, %s plays again", CHANNELS[i].kind);
+            if (video)
+                fmv_video_replay();
+            else
+                fmv_audio_replay();
+        }
     }
 }

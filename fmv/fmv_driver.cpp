@@ -59,6 +59,18 @@ void stop_channel(fmv_channel* ch) {
     ch->bits = nullptr;
 }
 
+// The channel's chain and empty buffer stay; the status word, the pid and
+// the events are the play's, and the first-picture mark stays so that the
+// event comes once for the play.
+void replay_channel(fmv_channel* ch) {
+    ch->playing = 1;
+    ch->input_ended = 0;
+    ch->started = 0;
+    ch->bits->read_pos = 0;
+    ch->bits->end_length = 0;
+    ch->bits->ended = 0;
+}
+
 void video_play() {
     if (log_level >= 2)
         log_msg(2, "MV_Play pcl %06x status %06x d3 %x d5 %x d6 %x d7 %x", m68k.a[1], m68k.a[4], m68k.d[3],
@@ -184,6 +196,20 @@ void fmv_video_stop() {
 
 void fmv_audio_stop() {
     stop_channel(&fmv_audio.ch);
+    mpa_destroy(fmv_audio.decoder);
+    fmv_audio.decoder = nullptr;
+    fmv_audio.ring_read = fmv_audio.ring_write = 0;
+    fmv_audio.resample_phase = 0;
+}
+
+void fmv_video_replay() {
+    replay_channel(&fmv_video.ch);
+    mpv_destroy(fmv_video.decoder);
+    fmv_video.decoder = nullptr;
+}
+
+void fmv_audio_replay() {
+    replay_channel(&fmv_audio.ch);
     mpa_destroy(fmv_audio.decoder);
     fmv_audio.decoder = nullptr;
     fmv_audio.ring_read = fmv_audio.ring_write = 0;

@@ -115,6 +115,10 @@ extern i32 fmv_mv_path;  // the latest "/mv" path, -1 before one
 // picture and window, the audio its attenuations and empties its ring.
 void fmv_video_stop();
 void fmv_audio_stop();
+// A channel that has ended without taking any data plays again as if its
+// play had just started, on its chain and its empty bit buffer.
+void fmv_video_replay();
+void fmv_audio_replay();
 // Both channels as at start: stopped, closed, picture and plane freed.
 void fmv_reset();
 // Sends the event as a signal to the channel's process when the mask

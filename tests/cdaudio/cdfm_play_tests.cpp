@@ -2,8 +2,8 @@
 // channel, the ADPCM route, records, triggers, end of file, the PCB fields
 // read anew at every sector, PCLs filling (sizes, buf 0, chains through
 // nxt, overrun), the end of the play by SS_Abort and by closing the path,
-// SS_Play with its trace and busy lines, and positions of a file of nearly
-// 4 GiB.
+// SS_Play with its trace and busy lines and the MPEG side told of each new
+// play, and positions of a file of nearly 4 GiB.
 #include <cstring>
 
 #include "tests/cdaudio/cdfm_test_support.h"
@@ -355,6 +355,7 @@ TEST_F(CdfmPlayTest, SsPlayStartsAtThePositionsSectorAndTracesItsLists) {
     log_capture log;
     m68k.a[0] = 0x7F000000 | PCB;  // reduced to 24 bits in use
     EXPECT_EQ(cdfm_setstat(0, 0x2D), 0);
+    EXPECT_EQ(cdfm_test_started, std::vector<u32>{0x7F000000 | PCB});  // the MPEG side is told the new play
     EXPECT_EQ(status(), 0u);
     EXPECT_EQ(cdfm_play.sector, 2u);
     EXPECT_EQ(cdfm_play.end_sector, 4u);
@@ -400,6 +401,7 @@ TEST_F(CdfmPlayTest, SsPlayWhileBusyReplacesThePlayAndListsReturnAddresses) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{
                                "SS_Play while busy (old pcb 002000 rt, new pcb 002100 other): 010010 01007e 010040"});
     EXPECT_EQ(calls(), "");  // the old play is dropped without a finish
+    EXPECT_EQ(cdfm_test_started, (std::vector<u32>{PCB, 0x2100}));  // but the new one is told
     EXPECT_EQ(status(), 0x08);
     EXPECT_EQ(cdfm_play.pcb, 0x2100u);
     EXPECT_EQ(cdfm_play.path, 1);

@@ -8,6 +8,7 @@
 #include "tests/machine_memory.h"
 
 std::vector<std::string> cdfm_test_calls;
+std::vector<u32> cdfm_test_started;
 u32 cdfm_test_pid = 7;
 int cdfm_test_audio_result = 0;
 
@@ -40,6 +41,7 @@ void fmv_take_pcl(u32 pcl) { cdfm_test_calls.push_back("take " + hex(pcl, 6)); }
 void fmv_cd_play_stopped(u32 pcb) {
     cdfm_test_calls.push_back(pcb == cdfm_play.pcb ? "stopped" : "stopped with pcb " + hex(pcb, 6));
 }
+void fmv_cd_play_started(u32 pcb) { cdfm_test_started.push_back(pcb); }
 
 mkdisc_sector rt_sector(u8 submode, u8 channel, u8 fill, u8 coding, int fnum) {
     mkdisc_sector s;
@@ -56,6 +58,7 @@ void CdfmTest::SetUp() {
     m68k = m68k_state{};
     log_level = 1;
     cdfm_test_calls.clear();
+    cdfm_test_started.clear();
     cdfm_test_pid = 7;
     cdfm_test_audio_result = 0;
     cdfm_init();

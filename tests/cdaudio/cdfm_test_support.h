@@ -21,6 +21,9 @@
 // <first data byte>", "take <pcl>", "stopped", "audio_getstat <code>",
 // "audio_setstat <code>".
 extern std::vector<std::string> cdfm_test_calls;
+// The PCB address of every play that SS_Play told the MPEG side of, in
+// order.
+extern std::vector<u32> cdfm_test_started;
 extern u32 cdfm_test_pid;        // what os9_current_pid answers
 extern int cdfm_test_audio_result;  // what audio_getstat and audio_setstat answer
 

@@ -2,11 +2,12 @@
 // demultiplexer. The input is cut into PCLs of up to 2,324 bytes; the
 // first byte of each piece picks the chain (video, audio or neither),
 // whether its byte count is the piece's or a larger one, whether it has a
-// buffer and whether the CD play stops after it (its play control block
-// read from the piece's data), and the rest is the
-// PCL's data in 68000 memory. After each PCL both channels' buffers are
-// read out as a decoder would, and the PCL must be empty when a playing
-// channel took it. No more bytes may be appended than the count names.
+// buffer, whether the CD play stops after it and whether a new one then
+// starts (their play control block read from the piece's data), and the
+// rest is the PCL's data in 68000 memory. After each PCL both channels'
+// buffers are read out as a decoder would, and the PCL must be empty when
+// a playing channel took it. No more bytes may be appended than the count
+// names, and an input that goes on has no end mark.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,9 @@ i32 log_level = 1;
 fmv_video_channel fmv_video;
 fmv_audio_channel fmv_audio;
 i32 fmv_mv_path = -1;
+// The channels play throughout, so none ever plays again.
+void fmv_video_replay() { abort(); }
+void fmv_audio_replay() { abort(); }
 
 namespace {
 
@@ -77,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // of its lists, and their entries where they land in it, are the
         // fuzzer's.
         if (pick & 16) fmv_cd_play_stopped(BUF);
+        if (pick & 32) fmv_cd_play_started(BUF);
         for (fmv_channel* ch : channels) {
             if (ch->bits->end_length > ch->bits->length) abort();
+            if (!ch->input_ended && ch->bits->end_length) abort();
             drain(*ch);
         }
     }

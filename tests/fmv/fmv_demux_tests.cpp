@@ -3,7 +3,8 @@
 // test on chains and rings of PCLs, the intake of a full PCL, the end of a
 // channel's input when the CD play stops, for the channels that play fed
 // (through the entries of its channel index lists that its channel masks
-// let its sectors reach, or with data taken).
+// let its sectors reach, or with data taken), and the end taken back when
+// a new CD play feeds the channel again.
 #include <cstring>
 
 #include "tests/core/param_name.h"
@@ -393,5 +394,153 @@ TEST_F(FmvIntake, EveryCdPlayStopMarksTheEndAgain) {
     EXPECT_EQ(fmv_video.ch.bits->end_length, 5u);
     EXPECT_EQ(log.count("fmv: CD play stopped"), 0u);  // the input had ended already
 }
+
+// A new CD play that feeds a channel takes back the end that a stop made:
+// a channel that still plays waits for the new play's data, one that ended
+// without taking any plays again as if its play had just started; one
+// that took data and ended, one that the new play does not feed and one
+// that its driver stopped stay as they are. The new play's block is
+// STOP_PCB, whose lists name both rings (video list entry 1, audio list
+// entry 2) and which selects every channel, unless a case changes it.
+void fields(int n) {
+    for (int i = 0; i < n; i++) {
+        m68k.insn_count += 66666;
+        fmv_tick();
+    }
+}
+
+void stop_with_both_lists() { fmv_cd_play_stopped(STOP_PCB); }
+
+struct start_case {
+    const char* what;
+    void (*before)();
+    int playing[2], ended[2], started[2];  // video, audio
+    std::vector<std::string> lines;
+};
+
+const start_case start_cases[] = {
+    {"input that a stop ended before any data goes on",
+     stop_with_both_lists,
+     {1, 1},
+     {0, 0},
+     {0, 0},
+     {"fmv: CD play started, video input goes on", "fmv: CD play started, audio input goes on"}},
+    {"a video with data whose input a stop ended goes on",
+     [] {
+         put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50)));
+         fmv_take_pcl(0x10000);
+         stop_with_both_lists();
+     },
+     {1, 1},
+     {0, 0},
+     {0, 0},
+     {"fmv: CD play started, video input goes on", "fmv: CD play started, audio input goes on"}},
+    {"channels that ended at a field without data play again",
+     [] {
+         stop_with_both_lists();
+         fields(2);
+     },
+     {1, 1},
+     {0, 0},
+     {0, 0},
+     {"fmv: CD play started, video plays again", "fmv: CD play started, audio plays again"}},
+    {"a video that took data and ended stays ended beside a sound that had none",
+     [] {
+         put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(2)));
+         fmv_take_pcl(0x10000);
+         stop_with_both_lists();
+         fields(10);
+     },
+     {0, 1},
+     {1, 0},
+     {1, 0},
+     {"fmv: CD play started, audio plays again"}},
+    {"lists that name other chains",
+     [] {
+         stop_with_both_lists();
+         list_entry(PCB_VIDEO_LIST, 1, 0x11000);
+         list_entry(PCB_AUDIO_LIST, 2, 0x11040);
+     },
+     {1, 1},
+     {1, 1},
+     {0, 0},
+     {}},
+    {"a block that selects none of the channels of its entries",
+     [] {
+         stop_with_both_lists();
+         m68k_write32(STOP_PCB + PCB_CHAN, 0x1);
+     },
+     {1, 1},
+     {1, 1},
+     {0, 0},
+     {}},
+    {"a block that sends the sound's channel to the ADPCM player",
+     [] {
+         stop_with_both_lists();
+         m68k_write16(STOP_PCB + PCB_ACHAN, 0x0004);
+     },
+     {1, 1},
+     {0, 1},
+     {0, 0},
+     {"fmv: CD play started, video input goes on"}},
+    {"channels that their drivers stopped",
+     [] {
+         stop_with_both_lists();
+         fmv_video_stop();
+         fmv_audio_stop();
+     },
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {}},
+    {"a started video whose input goes on is left as it is",
+     [] {
+         const bytes stream = fake_video_header(16, 16, 50) + fake_pictures(24000);
+         bitbuf_write(fmv_video.ch.bits, stream.data(), stream.size());
+         fields(1);
+     },
+     {1, 1},
+     {0, 0},
+     {1, 0},
+     {}},
+};
+
+void PrintTo(const start_case& c, std::ostream* os) { *os << c.what; }
+
+class FmvCdPlayStart : public fmv_test, public ::testing::WithParamInterface<start_case> {};
+
+TEST_P(FmvCdPlayStart, TakesBackTheEndOfTheChannelsThePlayFeeds) {
+    const start_case& c = GetParam();
+    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
+    mv_play(0x10000);
+    ma_play(0x10040);
+    m68k_write32(STOP_PCB + PCB_CHAN, 0xFFFFFFFF);
+    list_entry(PCB_VIDEO_LIST, 1, 0x10000);
+    list_entry(PCB_AUDIO_LIST, 2, 0x10040);
+    c.before();
+    const fmv_channel* channels[2] = {&fmv_video.ch, &fmv_audio.ch};
+    u64 lengths[2];
+    for (int i = 0; i < 2; i++) lengths[i] = channels[i]->bits ? channels[i]->bits->length : 0;
+    log_level = 2;
+    log_capture log;
+    fmv_cd_play_started(STOP_PCB);
+    EXPECT_EQ(log.lines(), c.lines);
+    for (int i = 0; i < 2; i++) {
+        const fmv_channel* ch = channels[i];
+        SCOPED_TRACE(i ? "audio" : "video");
+        EXPECT_EQ(ch->playing, c.playing[i]);
+        EXPECT_EQ(ch->input_ended, c.ended[i]);
+        EXPECT_EQ(ch->started, c.started[i]);
+        if (!ch->bits) continue;
+        EXPECT_EQ(ch->bits->length, lengths[i]);  // what the channel holds stays
+        if (ch->playing && !ch->input_ended) {
+            EXPECT_EQ(ch->bits->end_length, 0u);
+            EXPECT_EQ(ch->bits->ended, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FmvCdPlayStart, ::testing::ValuesIn(start_cases),
+                         [](const ::testing::TestParamInfo<start_case>& info) { return param_name(info.param.what); });
 
 }  // namespace

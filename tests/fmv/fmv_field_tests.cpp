@@ -1,7 +1,8 @@
 // The per-field FMV run: when a video starts, the pictures due on the
 // clock, the end of a video (also when its end is reached only through
 // the end mark after the decoder has dropped the bytes it read, and after
-// a second CD play for the same MPEG play), the events, the RGB conversion,
+// a second CD play for the same MPEG play), a CD play aborted and started
+// again before its stream came, the events, the RGB conversion,
 // the plane and its window clipping, the audio start and end rules, the
 // resampling, the ring and the attenuations.
 #include <array>
@@ -128,6 +129,72 @@ TEST_F(FmvVideoRun, SecondCdPlayForTheSameVideoEndsItAgain) {
     EXPECT_EQ(fmv_video.ch.playing, 0);
     EXPECT_EQ(fmv_test_calls, std::vector<std::string>{"signal 5 8010"});
 }
+
+// The video's own CD play aborted before a whole list of its stream came,
+// and started again with the same lists and no new MV_Play or MA_Play: at
+// once, when the new play takes back the stop's end, or after the fields
+// in which both channels ended on no data, when they play again. Either
+// way the new play's stream plays in full with one first-picture event;
+// only the later start lets the first attempt's two ends through.
+struct restart_case {
+    const char* what;
+    int fields_between;
+    std::vector<std::string> early_signals;
+};
+
+const restart_case restart_cases[] = {
+    {"at once", 0, {}},
+    {"after both channels ended", 2, {"signal 5 8810", "signal 5 8808"}},
+};
+
+void PrintTo(const restart_case& c, std::ostream* os) { *os << c.what; }
+
+class FmvCdRestart : public fmv_test, public ::testing::WithParamInterface<restart_case> {};
+
+TEST_P(FmvCdRestart, PlaysTheNewPlaysStreamInFull) {
+    const restart_case& c = GetParam();
+    constexpr u32 PCB = 0x30000, VIDEO_CIL = 0x30100, AUDIO_CIL = 0x30180;
+    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
+    m68k_write32(PCB + 8, (1u << 1) | (1u << 2));
+    m68k_write32(PCB + 14, VIDEO_CIL);
+    m68k_write32(PCB + 18, AUDIO_CIL);
+    m68k_write32(VIDEO_CIL + 4 * 1, 0x10000);
+    m68k_write32(AUDIO_CIL + 4 * 2, 0x10040);
+    fmv_getstat(1, 0x138);
+    fmv_note_open_path(0, 2);
+    mv_play(0x10000);
+    ma_play(0x10040, 0, 2);
+    fmv_video.ch.event_mask = 0x8812;
+    fmv_audio.ch.event_mask = 0x8808;
+    fmv_cd_play_stopped(PCB);
+    run_fields(c.fields_between);
+    EXPECT_EQ(fmv_test_calls, c.early_signals);
+    fmv_test_calls.clear();
+
+    fmv_cd_play_started(PCB);
+    run_fields(3);  // both wait for the new play's data
+    EXPECT_EQ(fmv_video.ch.playing, 1);
+    EXPECT_EQ(fmv_audio.ch.playing, 1);
+    EXPECT_EQ(fmv_video.ch.started, 0);
+    EXPECT_EQ(fmv_audio.ch.started, 0);
+    put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(4, 100)));
+    put_pcl(0x10040, 0x10060, 0x21000, ps_packet(0xC0, fake_audio_frames(2, 0, 10)));
+    fmv_take_pcl(0x10000);
+    fmv_take_pcl(0x10040);
+    fmv_cd_play_stopped(PCB);
+    run_fields(20);
+    EXPECT_EQ(fmv_video.pictures, 4u);
+    EXPECT_EQ(fmv_audio.ring_write - fmv_audio.ring_read, 2 * 1152);
+    int left, right;
+    for (int i = 0; i < 2 * 1152; i++) fmv_audio_next_sample(&left, &right);
+    run_fields(1);
+    EXPECT_EQ(fmv_video.ch.playing, 0);
+    EXPECT_EQ(fmv_audio.ch.playing, 0);
+    EXPECT_EQ(fmv_test_calls, (std::vector<std::string>{"signal 5 8802", "signal 5 8810", "signal 5 8808"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FmvCdRestart, ::testing::ValuesIn(restart_cases),
+                         [](const ::testing::TestParamInfo<restart_case>& info) { return param_name(info.param.what); });
 
 // A CD play that stops before the video's own (music, say) has fed neither
 // channel: both wait, and the video's play then runs to its last picture,
