@@ -3,35 +3,25 @@
 #   fmv_disc_tests(<test name prefix> <grundholt_hd> <grundholt> <emulator or "">)
 # A fixture test makes a two-second MPEG program stream with ffmpeg (video
 # 176 x 120 at 25 pictures per second, Layer II stereo sound at 44,100 Hz,
-# packs of 2,324 bytes), ffmpeg's own decoding of it, and the disc
-# (fmv_disc: our boot module programs/fmv_play.s and the stream as MPEG
-# real-time sectors); and a six-second stream of the same kind with its
-# decoding and a second disc (fmv_disc --music). Then:
-#   <prefix>.fmv.play.hd/.standard: the program plays the disc headless
-#     with one field of run-ahead, then without, dumping every 20th field
-#     and capturing the sound; the console of both runs shows the
-#     first-picture, video-end and audio-end signals and the info block's
-#     size, and fmv_disc_check finds ffmpeg's pictures in the dumped frames
-#     and its sound in the capture of the run without;
-#   <prefix>.fmv.statehash_runahead_0_3: the state hash of every field of
-#     the playback is the same with 0 and with 3 fields run ahead;
-#   <prefix>.fmv.after_abort.hd/.standard: on the second disc (the
-#     six-second stream of 150 pictures, and MUSIC.RTF) the program,
-#     assembled with ABORT_FIRST, plays music, starts MV_Play and MA_Play,
-#     aborts the music and only then starts the video's SS_Play: every
-#     picture and the sound play, the CD play finishes without an overrun
-#     or an error, and the dumped frames and the capture hold ffmpeg's
-#     pictures and sound;
-#   <prefix>.fmv.skipped.hd/.standard: the program, assembled with
-#     ABORT_AT_ONCE, aborts the video's CD play one tick after its SS_Play,
-#     before any list of the sound is full; and
-#   <prefix>.fmv.no_sound.hd/.standard: the program plays a stream made
-#     without sound packets: in both, at run-ahead 0 and 1, the ends of the
-#     video and of the sound and the info line come;
-#   <prefix>.fmv.statehash_{skipped,no_sound}_runahead_0_3: the state hash
-#     of every field of those two runs is the same with 0 and with 3 fields
-#     run ahead.
+# packs of 2,324 bytes), a six-second one and a two-second one without
+# sound, ffmpeg's decoding of the first two, and a disc for each sequence
+# of fmv_sequences.cmake (fmv_disc: our boot module programs/fmv_play.s,
+# the sequence's steps and stream as MPEG real-time sectors, with
+# MUSIC.RTF or the video in data sectors where the sequence asks). Then:
+#   <prefix>.fmv.<sequence>.hd/.standard: the program plays the sequence's
+#     disc headless and traced, with one field of run-ahead, then without;
+#     in both runs the console shows the sequence's lines before the first
+#     picture, then the first picture, the ends of the video and of the
+#     sound and the info block's size, the video ends after the sequence's
+#     count of pictures, every abort meets a play in progress, and the CD
+#     play neither overruns nor finishes with an error; where the sequence names ffmpeg's decoding, fmv_disc_check
+#     finds its pictures in the frames dumped and its sound in the capture
+#     of the run without run-ahead;
+#   <prefix>.fmv.statehash_{play,skipped,no_sound,restart_later}_runahead_0_3:
+#     the state hash of every field of the sequence is the same with 0 and
+#     with 3 fields run ahead.
 # Skipped without ffmpeg.
+include(${CMAKE_CURRENT_LIST_DIR}/fmv_sequences.cmake)
 set(FMV_DISC_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(fmv_disc_tests prefix hd standard emulator)
@@ -49,39 +39,44 @@ function(fmv_disc_tests prefix hd standard emulator)
   file(MAKE_DIRECTORY ${discs})
   gh_os9_program(${discs}/fmv_play.mod cdi_loader ${FMV_DISC_TESTS_DIR}/programs/fmv_play.s
     INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo)
-  gh_os9_program(${discs}/fmv_after_abort.mod cdi_loader ${FMV_DISC_TESTS_DIR}/programs/fmv_play.s
-    INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo DEFSYM ABORT_FIRST=1)
-  gh_os9_program(${discs}/fmv_skipped.mod cdi_loader ${FMV_DISC_TESTS_DIR}/programs/fmv_play.s
-    INCLUDE ${CMAKE_SOURCE_DIR}/tools/demo DEFSYM ABORT_AT_ONCE=1)
-  add_custom_target(${prefix}_fmv_module ALL
-    DEPENDS ${discs}/fmv_play.mod ${discs}/fmv_after_abort.mod ${discs}/fmv_skipped.mod)
+  add_custom_target(${prefix}_fmv_module ALL DEPENDS ${discs}/fmv_play.mod)
 
   set(made ${CMAKE_CURRENT_BINARY_DIR}/fmv_work/${prefix}.made)
   add_test(NAME ${prefix}.fmv.make_disc COMMAND ${CMAKE_COMMAND}
     -DSTEP=make -DFFMPEG=${GH_FFMPEG} -DBUILDER=$<TARGET_FILE:fmv_disc> -DMODULE=${discs}/fmv_play.mod
-    -DMODULE_AFTER_ABORT=${discs}/fmv_after_abort.mod -DMODULE_SKIPPED=${discs}/fmv_skipped.mod
     -DEMULATOR=${emulator} -DMADE=${made} -P ${FMV_DISC_TESTS_DIR}/fmv_disc_check.cmake)
   # The disc's cases wait for it (the run-ahead snapshots among them): it
   # starts first.
   set_tests_properties(${prefix}.fmv.make_disc PROPERTIES TIMEOUT 300 COST 100 FIXTURES_SETUP ${prefix}_fmv_disc)
 
-  foreach(step play after_abort skipped no_sound)
+  foreach(row IN LISTS FMV_SEQUENCES)
+    fmv_sequence("${row}" seq)
     foreach(flavour hd standard)
-      set(name ${prefix}.fmv.${step}.${flavour})
+      set(name ${prefix}.fmv.${seq_name}.${flavour})
       add_test(NAME ${name} COMMAND ${CMAKE_COMMAND}
-        -DSTEP=${step} -DPROGRAM=${${flavour}} -DCHECKER=$<TARGET_FILE:fmv_disc_check> -DMADE=${made}
+        -DSTEP=${seq_name} -DPROGRAM=${${flavour}} -DCHECKER=$<TARGET_FILE:fmv_disc_check> -DMADE=${made}
         -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fmv_work/${name}
         -P ${FMV_DISC_TESTS_DIR}/fmv_disc_check.cmake)
       set_tests_properties(${name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED ${prefix}_fmv_disc)
     endforeach()
   endforeach()
 
-  foreach(disc "" _skipped _no_sound)
-    set(name ${prefix}.fmv.statehash${disc}_runahead_0_3)
+  # The restart after two ticks runs whole: the restart, the play and its end.
+  foreach(disc play:170 skipped:170 no_sound:170 restart_later:540)
+    string(REPLACE ":" ";" disc "${disc}")
+    list(GET disc 0 sequence)
+    list(GET disc 1 fields)
+    if(sequence STREQUAL "play")
+      set(name ${prefix}.fmv.statehash_runahead_0_3)
+      set(file disc.bin)
+    else()
+      set(name ${prefix}.fmv.statehash_${sequence}_runahead_0_3)
+      set(file disc_${sequence}.bin)
+    endif()
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND}
-      -DPROGRAM=${hd} -DEMULATOR=${emulator} -DDISC=${made}/disc${disc}.bin
+      -DPROGRAM=${hd} -DEMULATOR=${emulator} -DDISC=${made}/${file}
       -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/fmv_work/${name}
-      "-DARGS_A=--statehash|--runahead|0|--frames|170" "-DARGS_B=--statehash|--runahead|3|--frames|170"
+      "-DARGS_A=--statehash|--runahead|0|--frames|${fields}" "-DARGS_B=--statehash|--runahead|3|--frames|${fields}"
       "-DLINES=statehash " -DMIN_LINES=150 -DSTATUS=0
       -P ${CMAKE_SOURCE_DIR}/tests/state/state_run_compare.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED ${prefix}_fmv_disc)

@@ -2,35 +2,43 @@
 | whose planes are off and whose image coding asks for the FMV plane behind
 | them (icm bit 18), opens /mv and /ma, asks for the three events of the
 | play (first picture, end of video, end of audio) as signals of base
-| 0x8800, starts MV_Play and MA_Play (the sound waiting for the /mv path)
-| on two rings of two play control lists, shows the picture window at
-| (200, 80), and starts SS_Play on the real-time file STREAM.RTF, whose
-| MPEG program stream lies in video sectors on channel 1 and audio
-| sectors on channel 2. The intercept handler writes one console line per
-| event signal:
+| 0x8800, lays two rings of two play control lists (video and sound) and
+| their channel index lists, and then runs the list of steps in the disc's
+| file STEPS ("V P" plays the stream once). The real-time file STREAM.RTF
+| holds an MPEG program stream in video sectors on channel 1 and audio
+| sectors on channel 2. The steps, one letter each, spaces between them
+| ignored:
+|   V  MV_Play and MA_Play (the sound waiting for the /mv path) on the two
+|      rings, the picture window shown at (200, 80);
+|   P  SS_Play of STREAM.RTF with the video's and the sound's lists
+|      ("fmv disc: playing");
+|   A  SS_Abort of that play ("fmv disc: video aborted");
+|   z  its path's position back to 0;
+|   d  the plays after it hand the video's lists over as the data lists
+|      (for a disc whose video lies in data sectors);
+|   m  SS_Play of MUSIC.RTF: CD-i ADPCM on channel 0, played straight to
+|      the sound, no lists;
+|   M  the same with the video's lists as its data lists, as a game that
+|      shares one table of lists among all its plays;
+|   x  SS_Abort of the music ("fmv disc: music aborted");
+|   a number: sleeps that many ticks (again when a signal wakes it early).
+| The intercept handler writes one console line per event signal:
 |   "fmv disc: first picture", "fmv disc: video ended",
 |   "fmv disc: audio ended";
-| once all three have come, the main loop writes the picture size from the
-| info block ("fmv disc: info <width x 2> <height x 2>") and sleeps until
-| the run's field limit.
-|
-| Assembled with ABORT_FIRST defined, it first plays music: SS_Play on
-| MUSIC.RTF (CD-i ADPCM on channel 0, played straight to the sound) for ten
-| ticks; it then starts MV_Play and MA_Play, aborts the music ("fmv disc:
-| music aborted") and only then starts the video's SS_Play. Once all three
-| events have come, the video's CD play must have finished without an
-| error (check 24).
-|
-| Assembled with ABORT_AT_ONCE defined, it aborts the video's own CD play
-| one tick after its SS_Play, before any list is full ("fmv disc: video
-| skipped"), as a player who skips the video at once: both ends must still
-| come.
+| the first picture forgets the ends that came before it (those of a play
+| that was aborted and started again). After the last step, once the first
+| picture and then both ends have come, the video's CD play must not have
+| finished with an error (check 24); the main loop writes the picture size
+| from the info block ("fmv disc: info <width x 2> <height x 2>") and
+| sleeps until the run's field limit.
     .include "demo.inc"
     .include "cd_play.inc"
+    .equ F_Time, 0x15
     .equ F_SRqMem, 0x28
     .equ I_GetStt, 0x8D
     .equ I_SetStt, 0x8E
     .equ SS_PLAY, 0x2D
+    .equ SS_SEEK, 0x30
     .equ SS_ABORT, 0x31
     .equ SS_DC, 0x56
     .equ DC_CrFCT, 0
@@ -54,6 +62,7 @@
     .equ SIG_VIDEO_END, 0x8810
     .equ SIG_AUDIO_END, 0x8808
     .equ SECTOR, 2324
+    .equ STEPS_SIZE, 0x100
 
 | Static data, after demo.inc's.
     .equ VPATH, -0x7D00
@@ -63,15 +72,18 @@
     .equ SEEN, -0x7CF0              | bit 0 first picture, 1 video end, 2 audio end
     .equ VSTATUS, -0x7CEC           | the plays' status words
     .equ ASTATUS, -0x7CEA
+    .equ DATA_LISTS, -0x7CE8        | not 0: the video's lists go as data lists
     .equ PCB, -0x7CC0               | 26 bytes
     .equ PCLS, -0x7C80              | four PCLs: video 0 and 1, audio 2 and 3
     .equ VCIL, -0x7C00              | 32 PCL addresses
     .equ ACIL, -0x7B80              | 16 PCL addresses
     .equ MUSICPATH, -0x7B40
     .equ MUSIC_PCB, -0x7B30         | 26 bytes
+    .equ STEPS, -0x7B00             | the steps, NUL-ended
     .text
 start:
     clr.l SEEN(a6)
+    clr.l DATA_LISTS(a6)
     lea handler(pc), a0
     os9 F_Icpt
     ok 1
@@ -122,9 +134,6 @@ start:
     os9 I_Open
     ok 10
     move.l d0, CDPATH(a6)
-.ifdef ABORT_FIRST
-    bsr.w play_music
-.endif
 
     move.l #4*SECTOR, d0            | the lists' buffers
     os9 F_SRqMem
@@ -158,6 +167,145 @@ start:
     lea 2*PCL_SIZE(a0), a0
     move.l a0, ACIL+4*AUDIO_CHANNEL(a6)
 
+    bsr.w read_steps
+    lea STEPS(a6), a3               | A3: the next step, kept by every step
+
+| Runs the steps: a number sleeps, a letter runs its routine from the
+| table; a letter that is not there fails check 28.
+next_step:
+    moveq #0, d0
+    move.b (a3)+, d0
+    beq.s wait
+    cmp.b #0x20, d0
+    beq.s next_step
+    cmp.b #0x30, d0
+    blo.s 3f
+    cmp.b #0x39, d0
+    bhi.s 3f
+    sub.b #0x30, d0
+1:  moveq #0, d1
+    move.b (a3), d1
+    sub.b #0x30, d1
+    cmp.b #9, d1
+    bhi.s 2f
+    addq.l #1, a3
+    mulu #10, d0
+    add.l d1, d0
+    bra.s 1b
+2:  bsr.w sleep_ticks
+    bra.s next_step
+3:  lea step_table(pc), a0
+4:  move.w (a0)+, d1
+    bne.s 5f
+    move.w #28, d1
+    bra.w fail
+5:  move.w (a0)+, d2
+    cmp.w d1, d0
+    bne.s 4b
+    lea step_table(pc), a0
+    jsr 0(a0,d2.w)
+    bra.s next_step
+
+| Sleeps until all three events have come; signals are taken only at the
+| scheduler's points, so none falls between the test and the sleep.
+wait:
+    cmp.l #7, SEEN(a6)
+    beq.s done
+    moveq #0, d0
+    os9 F_Sleep
+    bra.s wait
+
+done:
+    moveq #0, d0                    | the video's play had no error
+    move.w PCB+PCB_STATUS(a6), d0
+    and.w #0x8000, d0
+    eq #0, d0, 24
+    move.l MVPATH(a6), d0
+    move.l #MV_INFO, d1
+    os9 I_GetStt
+    ok 20
+    move.l a0, a2
+    lea LINE(a6), a1
+    lea info_text(pc), a0
+    bsr.w put_text
+    moveq #0, d0
+    move.w 18(a2), d0
+    bsr.w put_dec
+    move.b #0x20, (a1)+
+    move.w 20(a2), d0
+    bsr.w put_dec
+    bsr.w line_end
+4:  moveq #0, d0
+    os9 F_Sleep
+    bra.s 4b
+
+| One console line per event signal (D1); every register comes back with
+| F$RTE. The first picture starts the count of the play's events anew.
+handler:
+    lea first_text(pc), a0
+    cmp.w #SIG_FIRST, d1
+    bne.s 1f
+    move.l #1, SEEN(a6)
+    bra.s 2f
+1:  lea video_text(pc), a0
+    moveq #2, d2
+    cmp.w #SIG_VIDEO_END, d1
+    beq.s 3f
+    lea audio_text(pc), a0
+    moveq #4, d2
+    cmp.w #SIG_AUDIO_END, d1
+    bne.s 9f
+3:  or.l d2, SEEN(a6)
+2:  bsr.w say_text
+9:  os9 F_RTE
+
+| The disc's STEPS into STEPS(a6), NUL-ended.
+read_steps:
+    lea steps_name(pc), a0
+    moveq #1, d0
+    os9 I_Open
+    ok 26
+    move.l d0, d4
+    lea STEPS(a6), a0
+    move.l #STEPS_SIZE-1, d1
+    os9 I_Read
+    ok 27
+    lea STEPS(a6), a0
+    clr.b 0(a0,d1.l)
+    move.l d4, d0
+    os9 I_Close
+    rts
+
+| Sleeps D0 ticks from now: again for the ticks left when a signal woke it
+| early (F$Time gives the tick count in D3).
+sleep_ticks:
+    tst.l d0
+    beq.s 2f
+    move.l d0, d5
+    os9 F_Time
+    add.l d3, d5                    | D5: the tick to wake at
+    move.l d5, d0
+    sub.l d3, d0
+1:  os9 F_Sleep
+    os9 F_Time
+    move.l d5, d0
+    sub.l d3, d0
+    bhi.s 1b
+2:  rts
+
+| Each step's letter and its routine's offset from the table.
+step_table:
+    .word 0x56, step_channels-step_table     | V
+    .word 0x50, step_play-step_table         | P
+    .word 0x41, step_abort-step_table        | A
+    .word 0x7A, step_rewind-step_table       | z
+    .word 0x64, step_data_lists-step_table   | d
+    .word 0x6D, step_music-step_table        | m
+    .word 0x4D, step_music_lists-step_table  | M
+    .word 0x78, step_music_abort-step_table  | x
+    .word 0
+
+step_channels:
     move.l MVPATH(a6), d0           | the video: events, play, window
     move.l #MV_EVENTS, d1
     move.l #0x8812, d3
@@ -189,14 +337,9 @@ start:
     os9 I_SetStt
     ok 17
     eq #0, VSTATUS(a6), 18          | both plays cleared their status words
-.ifdef ABORT_FIRST
-    move.l MUSICPATH(a6), d0        | a stop that feeds neither channel
-    move.l #SS_ABORT, d1
-    os9 I_SetStt
-    ok 23
-    say aborted_text
-.endif
+    rts
 
+step_play:
     lea PCB(a6), a0
     clr.w PCB_STATUS(a0)
     clr.w PCB_SIG(a0)
@@ -205,89 +348,61 @@ start:
     clr.w PCB_ACHAN(a0)             | MPEG audio goes to the list, not to ADPCM
     lea VCIL(a6), a1
     move.l a1, PCB_VIDEO(a0)
-    lea ACIL(a6), a1
-    move.l a1, PCB_AUDIO(a0)
     clr.l PCB_DATA(a0)
+    tst.l DATA_LISTS(a6)
+    beq.s 1f
+    clr.l PCB_VIDEO(a0)
+    move.l a1, PCB_DATA(a0)
+1:  lea ACIL(a6), a1
+    move.l a1, PCB_AUDIO(a0)
     say start_text
     move.l CDPATH(a6), d0
     move.l #SS_PLAY, d1
     lea PCB(a6), a0
     os9 I_SetStt
     ok 19
-.ifdef ABORT_AT_ONCE
-    moveq #1, d0
-    os9 F_Sleep
+    rts
+
+step_abort:
     move.l CDPATH(a6), d0
     move.l #SS_ABORT, d1
     os9 I_SetStt
     ok 25
-    say skipped_text
-.endif
+    say aborted_text
+    rts
 
-| Sleeps until all three events have come; signals are taken only at the
-| scheduler's points, so none falls between the test and the sleep.
-wait:
-    cmp.l #7, SEEN(a6)
-    beq.s done
-    moveq #0, d0
-    os9 F_Sleep
-    bra.s wait
+step_rewind:
+    move.l CDPATH(a6), d0
+    move.l #SS_SEEK, d1
+    moveq #0, d2
+    os9 I_SetStt
+    ok 29
+    rts
 
-done:
-.ifdef ABORT_FIRST
-    moveq #0, d0                    | the video's play finished, no error
-    move.w PCB+PCB_STATUS(a6), d0
-    and.w #0x8100, d0
-    eq #0x100, d0, 24
-.endif
-    move.l MVPATH(a6), d0
-    move.l #MV_INFO, d1
-    os9 I_GetStt
-    ok 20
-    move.l a0, a2
-    lea LINE(a6), a1
-    lea info_text(pc), a0
-    bsr.w put_text
-    moveq #0, d0
-    move.w 18(a2), d0
-    bsr.w put_dec
-    move.b #0x20, (a1)+
-    move.w 20(a2), d0
-    bsr.w put_dec
-    bsr.w line_end
-4:  moveq #0, d0
-    os9 F_Sleep
-    bra.s 4b
+step_data_lists:
+    move.l #1, DATA_LISTS(a6)
+    rts
 
-| One console line per event signal (D1); every register comes back with
-| F$RTE.
-handler:
-    lea first_text(pc), a0
-    moveq #1, d2
-    cmp.w #SIG_FIRST, d1
-    beq.s 1f
-    lea video_text(pc), a0
-    moveq #2, d2
-    cmp.w #SIG_VIDEO_END, d1
-    beq.s 1f
-    lea audio_text(pc), a0
-    moveq #4, d2
-    cmp.w #SIG_AUDIO_END, d1
-    bne.s 9f
-1:  or.l d2, SEEN(a6)
-    bsr.w say_text
-9:  os9 F_RTE
+step_music:
+    lea MUSIC_PCB(a6), a0
+    clr.l PCB_DATA(a0)
+    bra.s play_music
 
-.ifdef ABORT_FIRST
-| Starts the music's CD play, its sound straight to the ADPCM player, and
-| lets it play for ten ticks.
+step_music_lists:
+    lea MUSIC_PCB(a6), a0
+    lea VCIL(a6), a1
+    move.l a1, PCB_DATA(a0)
+
+| SS_Play of MUSIC.RTF with the block at A0 (its data list set), its sound
+| straight to the ADPCM player.
 play_music:
+    move.l a0, a2
     lea music_name(pc), a0
     moveq #1, d0
     os9 I_Open
     ok 21
     move.l d0, MUSICPATH(a6)
-    lea MUSIC_PCB(a6), a0
+    move.l a2, a0
     clr.w PCB_STATUS(a0)
     clr.w PCB_SIG(a0)
     move.l #1000, PCB_REC(a0)
@@ -295,15 +410,19 @@ play_music:
     move.w #1<<MUSIC_CHANNEL, PCB_ACHAN(a0)
     clr.l PCB_VIDEO(a0)
     clr.l PCB_AUDIO(a0)
-    clr.l PCB_DATA(a0)
     move.l MUSICPATH(a6), d0
     move.l #SS_PLAY, d1
     os9 I_SetStt
     ok 22
-    moveq #10, d0
-    os9 F_Sleep
     rts
-.endif
+
+step_music_abort:
+    move.l MUSICPATH(a6), d0
+    move.l #SS_ABORT, d1
+    os9 I_SetStt
+    ok 23
+    say music_aborted_text
+    rts
 
 | D2.w the function on the display path; the carry tells the answer.
 dc_call:
@@ -328,8 +447,16 @@ ma_name:
     .asciz "/ma"
 stream_name:
     .asciz "STREAM.RTF"
+music_name:
+    .asciz "MUSIC.RTF"
+steps_name:
+    .asciz "STEPS"
 start_text:
     .asciz "fmv disc: playing"
+aborted_text:
+    .asciz "fmv disc: video aborted"
+music_aborted_text:
+    .asciz "fmv disc: music aborted"
 first_text:
     .asciz "fmv disc: first picture"
 video_text:
@@ -338,14 +465,4 @@ audio_text:
     .asciz "fmv disc: audio ended"
 info_text:
     .asciz "fmv disc: info "
-.ifdef ABORT_AT_ONCE
-skipped_text:
-    .asciz "fmv disc: video skipped"
-.endif
-.ifdef ABORT_FIRST
-music_name:
-    .asciz "MUSIC.RTF"
-aborted_text:
-    .asciz "fmv disc: music aborted"
-.endif
     .even
