@@ -278,6 +278,13 @@ u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
 // the order of their names.
 void nvr_load_host_files() {
     for (const host_file& host : host_files()) {
+        // One file per name, ASCII case ignored, as the game finds them: a
+        // second host file of a name (other capitals, or the same first 63
+        // characters) stays on disk unloaded.
+        if (nvr_find(host.name.c_str()) >= 0) {
+            log_msg(1, "NVR host file %s names a file already loaded: not loaded", host.file.c_str());
+            continue;
+        }
         char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, host.file.c_str()) != 0) continue;
         FILE* in = fopen(path, "rb");

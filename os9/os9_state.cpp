@@ -50,6 +50,16 @@ constexpr i64 ALARM_LONGEST = (i64)0xFFFFFFFF * OS9_INSNS_PER_TICK;
 
 bool name_ends(const char* field, size_t size) { return memchr(field, 0, size) != nullptr; }
 
+// A name as the kernel stores it: not empty, ending inside its field, with
+// zeros after it to the field's end.
+bool name_as_stored(const char* field, size_t size) {
+    const char* end = static_cast<const char*>(memchr(field, 0, size));
+    if (!end || end == field) return false;
+    for (; end < field + size; end++)
+        if (*end) return false;
+    return true;
+}
+
 // Fields 1 and 2: the block count, then start and size of each block in
 // list order. os9_mem_free takes in only blocks inside the heap that touch
 // no free block, of a size rounded up to the granule, and allocation takes
@@ -209,6 +219,21 @@ bool loaded_state_sound() {
         const m68k_state& r = os9_child.regs;
         if (!slot.in_use || slot.pid != os9_child.pid || os9_child.pid < 2) return false;
         if (!m68k_status_sound(r)) return false;
+    }
+
+    // NVR files: I$Create opens an NVR file by a name of at least one
+    // character, and nvr_create takes the file of that name, compared with
+    // ASCII case ignored, before any free slot; the boot loads no second
+    // host file whose name is already in use, and names are stored cut to
+    // 63 characters with zeros after them. Two files of one name would
+    // share one host file, the game reading one and the player's folder
+    // keeping the other.
+    for (int i = 0; i < NVR_MAX_FILES; i++) {
+        const nvr_file& f = nvr_files[i];
+        if (!f.in_use) continue;
+        if (!name_as_stored(f.name, sizeof f.name)) return false;
+        for (int j = 0; j < i; j++)
+            if (nvr_files[j].in_use && os9_name_equal(nvr_files[j].name, f.name)) return false;
     }
 
     for (const os9_path& p : os9_paths) {

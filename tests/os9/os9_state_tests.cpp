@@ -1,6 +1,6 @@
 // The "OS9 " save-state chunk: its layout and length, a round trip of a busy
 // kernel, the current-process index, damaged and cut states, the NVR host
-// files after a full load, the sorted boot listing of NVR host files, and
+// files after a full load, the sorted boot listing of NVR host files (one per name), and
 // F$Exit of process 1 while running ahead.
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform.h"
 #include "os9/os9_internal.h"
 #include "state/state.h"
 #include "tests/core/param_name.h"
@@ -461,6 +462,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    nullptr},
         state_case{"NVR name without its end", [] { memset(scores().name, 'n', 64); }, nullptr},
+        state_case{"NVR name empty", [] { memset(scores().name, 0, 64); }, nullptr},
+        state_case{"NVR name with a byte after its end", [] { scores().name[40] = 'x'; }, nullptr},
+        // Two files would share one host file: the game reads the first,
+        // the host file ends with the last.
+        state_case{"two NVR files of one name", [] { strcpy(nvr_files[nvr_create("spare")].name, "scores"); },
+                   nullptr},
+        state_case{"two NVR files of one name in other capitals",
+                   [] { strcpy(nvr_files[nvr_create("spare")].name, "sCoReS"); }, nullptr},
         state_case{"NVR file past the largest size",
                    [] {
                        nvr_file& f = scores();
@@ -562,6 +571,16 @@ INSTANTIATE_TEST_SUITE_P(
                        int index = nvr_create(std::string(63, 'n').c_str());
                        u8 byte = 1;
                        nvr_write_bytes(index, NVR_MAX_FILE_SIZE - 1, &byte, 1);
+                   },
+                   nullptr},
+        // Only ASCII letters are compared without their case; the names'
+        // other bytes make distinct files.
+        state_case{"NVR names that differ in the case of letters beyond ASCII, or by one character",
+                   [] {
+                       nvr_create("\xE9t\xE9");
+                       nvr_create("\xC9t\xC9");
+                       nvr_create("scores2");
+                       nvr_create("score");
                    },
                    nullptr}),
     [](const auto& info) { return param_name(info.param.description); });
@@ -677,6 +696,29 @@ TEST_F(Os9StateTest, BootTakesNvrHostFilesInTheOrderOfTheirNames) {
             EXPECT_EQ(nvr_files[i].in_use, 0u) << "slot " << i;
         }
     }
+}
+
+// Host files whose names give one NVR name (the first 63 characters alike,
+// or, where the host keeps the case of names, other capitals): the first
+// in the order of the names is loaded and the others stay on disk, so that
+// the machine holds one file per name and a state of it loads.
+TEST_F(Os9StateTest, BootLoadsOneFilePerNameAndItsStateLoads) {
+    const std::string long_name(63, 'n');
+    write_saves_file("nvr_" + long_name + "1", "first");
+    write_saves_file("nvr_" + long_name + "2", "second");
+    if (!PLATFORM_NAMES_IGNORE_CASE) {
+        write_saves_file("nvr_Twice", "capitals");
+        write_saves_file("nvr_twice", "small letters");
+    }
+    os9_init();
+    EXPECT_EQ(contents(nvr_files[nvr_find(long_name.c_str())]), "first");
+    if (!PLATFORM_NAMES_IGNORE_CASE) {
+        EXPECT_EQ(contents(nvr_files[nvr_find("twice")]), "capitals");
+    }
+    EXPECT_EQ(files_in_use(), PLATFORM_NAMES_IGNORE_CASE ? 2 : 3);
+    EXPECT_EQ(log_count("names a file already loaded"), PLATFORM_NAMES_IGNORE_CASE ? 1 : 2);
+    EXPECT_EQ(saves_file("nvr_" + long_name + "2"), "second");
+    EXPECT_EQ(load(capture()), 0);
 }
 
 // ---- F$Exit of process 1 while running ahead ----
