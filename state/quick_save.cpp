@@ -5,6 +5,7 @@
 #include "state/quick_save.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -22,9 +23,37 @@ namespace {
 
 // The machine before a quick load, to go back to when the load fails part
 // way: a state without the frame (so that loading it back leaves the NVR
-// host files alone) and the frame beside it.
+// host files alone), the frame beside it, and the memory above the state's
+// high-water mark, which the state does not hold but a failed load may
+// have cleared (a "RAM " count that its bytes do not reach clears memory up
+// to the count).
 state_stream spare_stream;
 u32 spare_frame[VIDEO_PIXELS];
+u8* spare_memory;  // M68K_MEMORY_SIZE bytes once the first load ran; valid from spare_mark on
+u32 spare_mark;
+
+void keep_spare_memory() {
+    if (!spare_memory) {
+        spare_memory = static_cast<u8*>(malloc(M68K_MEMORY_SIZE));
+        if (!spare_memory) fatal_error("out of memory for the copy of the 68000 memory before a quick load");
+    }
+    spare_mark = os9_mem_high_water();
+    memcpy(spare_memory + spare_mark, m68k_memory + spare_mark, M68K_MEMORY_SIZE - spare_mark);
+}
+
+// Puts back the memory above the mark where it differs, marking the blocks
+// it writes for the run-ahead snapshot.
+void restore_spare_memory() {
+    for (u64 at = spare_mark; at < M68K_MEMORY_SIZE;) {
+        const u64 end = (at / M68K_BLOCK_SIZE + 1) * M68K_BLOCK_SIZE;
+        const u64 n = (end < M68K_MEMORY_SIZE ? end : M68K_MEMORY_SIZE) - at;
+        if (memcmp(m68k_memory + at, spare_memory + at, n) != 0) {
+            memcpy(m68k_memory + at, spare_memory + at, n);
+            m68k_mark_written((u32)at, n);
+        }
+        at += n;
+    }
+}
 
 // Quick saves are full states; a state that says otherwise (run-ahead's or
 // the state test's, written out by something else) is not one.
@@ -90,6 +119,7 @@ void quick_save_load() {
 
     state_capture(&spare_stream, 0);
     memcpy(spare_frame, frame_buffer, sizeof spare_frame);
+    keep_spare_memory();
     const int result = state_restore(s);
     if (result == 0) {
         osd_message("LOADED SLOT %d", slot + 1);
@@ -105,6 +135,7 @@ void quick_save_load() {
         if (back != 0)
             fatal_error("quickload of slot %d failed part way (%d); the machine state is inconsistent", slot + 1, back);
         memcpy(frame_buffer, spare_frame, sizeof spare_frame);
+        restore_spare_memory();
     }
     refuse(slot);
 }

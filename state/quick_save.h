@@ -39,9 +39,10 @@ void quick_save_next_slot();
 void quick_save_save();
 // F4: loads the current slot, from memory or else from its file. A missing
 // file gives "SLOT %d IS EMPTY"; anything that is not a full state of this
-// program, including one that fails part way (the machine is then put back
-// as it was before the load, NVR host files untouched), gives "SLOT %d: NOT
-// A SAVE FROM THIS GAME" and makes the next load read the file again.
+// program, including one that fails part way, gives "SLOT %d: NOT A SAVE
+// FROM THIS GAME", leaves the machine as it was before the load (the memory
+// above the heap's high-water mark too) and the NVR host files untouched,
+// and makes the next load read the file again.
 void quick_save_load();
 
 // Reads the slot's file into its stream: 0 read (slot_in_memory set), 1 no

@@ -1,9 +1,10 @@
 // The quick-save slots on a booted machine: save and load with their files
 // and NVR host files, slot stepping and the combined requests of one field,
 // the refusals of slot files that are not full states of this program
-// (which leave the machine, its frame and the saves folder as they were,
-// also when the load fails part way), and saves whose file cannot be
-// written, which keep the old file and still load from memory.
+// (which leave the machine, its frame, its memory above the heap's
+// high-water mark and the saves folder as they were, also when the load
+// fails part way), and saves whose file cannot be written, which keep the
+// old file and still load from memory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,6 +60,10 @@ protected:
         for (i32 i = 0; i < VIDEO_PIXELS; i++) frame_buffer[i] = (u32)i * 2654435761u & 0xFFFFFF;
         set_nvr("score", "100");
         write_saves_file("notes.txt", "kept");
+        // A record the game keeps above the heap's high-water mark, which
+        // no state holds.
+        ASSERT_LT(os9_mem_high_water(), RECORD_ABOVE_MARK);
+        memcpy(m68k_memory + RECORD_ABOVE_MARK, "ABCDEF", 6);
     }
     void TearDown() override {
         std::error_code ec;
@@ -77,13 +82,14 @@ protected:
         nvr_write_bytes(index, 0, reinterpret_cast<const u8*>(text.data()), (u32)text.size());
         nvr_write_host_file(index);
     }
-    // The whole machine as a load could change it: a not-full state and the
-    // frame.
+    // The whole machine as a load could change it: a not-full state, the
+    // frame and the whole memory.
     bytes machine() {
         state_capture(&probe, 0);
         bytes b(probe.data, probe.data + probe.size);
         const u8* frame = reinterpret_cast<const u8*>(frame_buffer);
         b.insert(b.end(), frame, frame + (size_t)VIDEO_PIXELS * 4);
+        b.insert(b.end(), m68k_memory, m68k_memory + M68K_MEMORY_ALLOC);
         return b;
     }
     // Changes registers, memory and frame, so that a load shows.
@@ -138,6 +144,7 @@ protected:
         return s;
     }
 
+    static constexpr u32 RECORD_ABOVE_MARK = 0x800000;
     state_stream probe{};
     u32 block = 0;
     size_t seen = 0;
@@ -282,6 +289,17 @@ const refusal_case refusal_cases[] = {
     // Every chunk loads, then the memory size is out of range.
     {"ram_too_large", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0x1000001); },
      true},
+    // Every chunk loads, then the memory count runs past the bytes that
+    // follow it: memory is cleared up to the count, the record above the
+    // mark too, and must come back.
+    {"ram_past_memory", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0x1000000); },
+     true},
+    {"ram_count_bit_23", bad_file::bytes,
+     [](const bytes& s) {
+         const size_t ram = chunk_in_state(s, "RAM ");
+         return with32(s, ram + 8, chunk_word(s, ram + 8) | 0x800000);
+     },
+     true},
     // Every chunk loads, then the memory holds fewer bytes than the saved
     // high-water mark: the machine never writes such a state.
     {"ram_none", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0); }, true},
@@ -337,6 +355,7 @@ TEST_P(QuickSaveRefusalTest, LeavesMachineAndFilesAsTheyWereUntilTheFileIsFixed)
     EXPECT_EQ(folder(), files);
     EXPECT_EQ(slot_in_memory[0], 0);
     EXPECT_EQ(log_count("failed part way"), c.part_way ? 1 : 0);
+    EXPECT_EQ(memcmp(m68k_memory + RECORD_ABOVE_MARK, "ABCDEF", 6), 0);
 
     // Fixed, the file is read anew.
     fs::remove_all(slot_file(1));
