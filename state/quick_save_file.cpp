@@ -1,16 +1,51 @@
-// The slot files: a slot's stream written whole to a new file that is then
-// renamed over the old one, and read back with its size checked first.
+// The slot files: a slot's stream written whole, then its checksum chunk,
+// to a new file that is then renamed over the old one; read back with its
+// size checked first and its chunks and checksum checked before anything
+// of it is loaded.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "base/bytes.h"
+#include "base/crc32.h"
 #include "base/platform.h"
 #include "core/core.h"
 #include "state/quick_save.h"
+#include "state/state_header.h"
 
 namespace {
 
 // The new file of a save, beside the slot's file until it replaces it.
 constexpr char NEW_FILE_SUFFIX[] = ".new";
+constexpr u64 CHUNK_HEADER_SIZE = 8;
+
+// Why the bytes of a slot file are a damaged file, or null when they hold a
+// state that may be loaded: the state and its checksum chunk (state_size
+// then ends before the chunk), or a state as builds before the checksum
+// wrote it, whose last chunk is "RAM ". Bytes that do not begin with a
+// state's header are left to the container, which refuses them.
+const char* slot_file_damage(const u8* data, u64 size, u64* state_size) {
+    *state_size = size;
+    if (size < STATE_HEADER_SIZE || memcmp(data, "GRHT", 4) != 0) return nullptr;
+    const u8* last = nullptr;
+    for (u64 at = STATE_HEADER_SIZE; at < size;) {
+        if (size - at < CHUNK_HEADER_SIZE) return "it ends inside a chunk's header";
+        const u32 length = bytes_get_le32(data + at + 4);
+        if (length > size - at - CHUNK_HEADER_SIZE) return "a chunk runs past its end";
+        if (memcmp(data + at, QUICK_SAVE_CHECK_TAG, 4) == 0) {
+            if (length != 4) return "its checksum chunk is not 4 bytes long";
+            if (at + QUICK_SAVE_CHECK_CHUNK_SIZE != size) return "bytes follow its checksum";
+            if (crc32(data, at) != bytes_get_le32(data + at + CHUNK_HEADER_SIZE))
+                return "its checksum does not match its bytes";
+            *state_size = at;
+            return nullptr;
+        }
+        last = data + at;
+        at += CHUNK_HEADER_SIZE + length;
+    }
+    if (!last || memcmp(last, "RAM ", 4) != 0) return "it ends neither in its checksum nor in its memory";
+    return nullptr;
+}
 
 }  // namespace
 
@@ -26,9 +61,14 @@ int quick_save_write_file(i32 slot) {
         quick_save_path(slot, NEW_FILE_SUFFIX, temp, sizeof temp) != 0)
         return -1;
     const state_stream& s = slot_streams[slot];
+    u8 check[QUICK_SAVE_CHECK_CHUNK_SIZE];
+    memcpy(check, QUICK_SAVE_CHECK_TAG, 4);
+    bytes_put_le32(check + 4, 4);
+    bytes_put_le32(check + 8, crc32(s.data, s.size));
     FILE* f = fopen(temp, "wb");
     if (!f) return -1;
-    const bool written = fwrite(s.data, 1, (size_t)s.size, f) == s.size;
+    const bool written =
+        fwrite(s.data, 1, (size_t)s.size, f) == s.size && fwrite(check, 1, sizeof check, f) == sizeof check;
     // The close flushes what the library still buffers: it can fail too.
     const bool closed = fclose(f) == 0;
     if (written && closed && platform_replace_file(temp, path) == 0) return 0;
@@ -73,6 +113,14 @@ int quick_save_read_file(i32 slot) {
     if (s.size != size)
         log_msg(1, "quick-save slot %d: read %llu of %llu bytes of '%s'", slot + 1, (unsigned long long)s.size,
                 (unsigned long long)size, path);
+    u64 state_size = 0;
+    if (const char* damage = slot_file_damage(s.data, s.size, &state_size)) {
+        log_msg(1, "quick-save slot %d: '%s' is damaged: %s", slot + 1, path, damage);
+        s.size = 0;
+        return -1;
+    }
+    // The stream holds the state alone, as a save leaves it.
+    s.size = state_size;
     slot_in_memory[slot] = 1;
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "state/title_hook.h"
 #include "tests/core/param_name.h"
 #include "tests/os9/os9_test_support.h"
+#include "tests/state/slot_file_bytes.h"
 #include "tests/state/slot_machine.h"
 #include "video/video.h"
 
@@ -50,7 +51,7 @@ struct player_view {
     strings messages;
     std::string showing;  // the on-screen message, "" when none
     i32 slot = 0;
-    bool slot_1_saved = false;  // slot 1 holds a state, and its file the same bytes
+    bool slot_1_saved = false;  // slot 1 holds a state, and its file the same bytes and their checksum
     u32 d3 = 0;
     i32 invincible = 0, run_ahead = 0, smooth = 0;
     i32 aspect = 0, filter = 0, fullscreen = 0, quit = 0;
@@ -212,8 +213,9 @@ protected:
         std::ifstream file(saves / "quicksave_01.state", std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         const state_stream& s = slot_streams[0];
+        const std::vector<u8> signed_state = slot_file_of(std::vector<u8>(s.data, s.data + s.size));
         v.slot_1_saved = slot_in_memory[0] && s.size >= 4 && memcmp(s.data, "GRHT", 4) == 0 &&
-                         bytes == std::string(reinterpret_cast<const char*>(s.data), s.size);
+                         bytes == std::string(signed_state.begin(), signed_state.end());
         v.d3 = m68k.d[3];
         v.invincible = invincible;
         v.run_ahead = run_ahead_frames;

@@ -6,13 +6,18 @@
 # The programs, the tool and the disc are copied into a fresh WORKDIR/game;
 # every run is headless and must end with the game's F$Exit(0).
 #   load: SAVER saves slot 1 at field 34; the slot file begins with the
-#     state header; LOADER loads it at field 34: "LOADED SLOT 1", its console
-#     shows its own count and then the saver's, and its NVR files end equal
-#     to those of the save.
+#     state header and ends with its checksum chunk (the CRC-32 checked
+#     with Python's zlib where python3 is found); the tool applies each of
+#     KINDS to it in turn (unsigned: the file less its checksum chunk);
+#     LOADER loads it at field 34: "LOADED SLOT 1", its console shows its
+#     own count and then the saver's, and its NVR files end equal to those
+#     of the save.
 #   refused: SAVER saves; for each kind the tool spoils a copy of the slot
 #     file and LOADER loads it at field 45: "SLOT 1: NOT A SAVE FROM THIS GAME", its
 #     console shows its own count throughout, its NVR file holds that count
-#     and the slot file stays as it was.
+#     and the slot file stays as it was. Kinds damaged_* are refused with
+#     the log line that says the file is damaged; the loader's own checks
+#     refuse ram_*, cpu_* and os9_* part way.
 #   refused_reports: on the reports disc's program that calls 0x0B once a
 #     tick, SAVER saves at field 20 and LOADER loads the slot at field 40
 #     with a current process past the four slots: the load fails part way
@@ -102,6 +107,25 @@ if(MODE STREQUAL "load")
   if(NOT header STREQUAL "475248540100000001000000")
     message(FATAL_ERROR "the slot file begins with ${header}, not the header of a full state")
   endif()
+  file(SIZE "${slot}" slot_size)
+  math(EXPR check_at "${slot_size} - 12")
+  file(READ "${slot}" check_chunk OFFSET ${check_at} LIMIT 8 HEX)
+  if(NOT check_chunk STREQUAL "4352432004000000")
+    message(FATAL_ERROR "the slot file ends with ${check_chunk}, not the checksum chunk's tag and length")
+  endif()
+  find_program(python3 python3)
+  if(python3)
+    string(CONCAT check "import sys, zlib\n" "b = open(sys.argv[1], 'rb').read()\n"
+      "sys.exit(zlib.crc32(b[:-12]) != int.from_bytes(b[-4:], 'little'))\n")
+    execute_process(COMMAND ${python3} -c "${check}" "${slot}" RESULT_VARIABLE crc_differs)
+    if(NOT crc_differs EQUAL 0)
+      message(FATAL_ERROR "the slot file's checksum is not zlib's CRC-32 of the bytes before its chunk")
+    endif()
+  endif()
+  foreach(kind ${kinds})
+    disc_run_checked(change "${game}" 60 "the tool could not make a ${kind} slot file"
+      "${game}/${tool}" ${kind} "${slot}")
+  endforeach()
   nvr_files(saved_nvr)
   run(load ${loader} ${field}:W)
   expect(load "\nLOADED SLOT 1\n" "the loading run did not log LOADED SLOT 1")
@@ -125,6 +149,9 @@ elseif(MODE STREQUAL "refused")
     expect(load_${kind} "\nSLOT 1: NOT A SAVE FROM THIS GAME\n" "a ${kind} slot file did not give its message")
     if(kind MATCHES "^(ram|cpu|os9)_")
       expect(load_${kind} "failed part way" "the ${kind} load did not fail part way")
+    elseif(kind MATCHES "^damaged_")
+      expect(load_${kind} "\nquick-save slot 1: '[^'\n]*quicksave_01\\.state' is damaged: "
+        "the ${kind} slot file was not refused as damaged")
     endif()
     console(load_${kind} 2 2)
     expect_file("${saves}/nvr_demo_runs" "2" "after a ${kind} slot file, the run's own NVR file")

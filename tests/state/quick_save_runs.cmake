@@ -45,15 +45,26 @@ function(quick_save_run_tests prefix hd standard emulator)
   quick_save_case(save_load.standard load ${standard} ${standard})
   quick_save_case(save_load.hd_to_standard load ${hd} ${standard})
   quick_save_case(save_load.standard_to_hd load ${standard} ${hd})
+  # A file without its checksum chunk, as builds before it wrote, loads.
+  quick_save_case(save_load.unsigned.hd load ${hd} ${hd} KINDS unsigned)
   # Slot files that are no full state of this program: the message, and the
   # run goes on with its own machine (its own count) and files.
   # A "RAM " count below the saved high-water mark is refused like the
-  # other states that fail part way, and so are flag bytes, a system byte
-  # and a current process that the machine never makes.
+  # other states that fail part way, and so are flag bytes, a system byte,
+  # a current process and two NVR files of one name that the machine never
+  # makes (the files signed anew, so that the loader's own checks refuse
+  # them).
   quick_save_case(refused.hd refused ${hd} ${hd}
-    KINDS empty foreign truncated not_full ram_too_large ram_none ram_one ram_below_mark
-    cpu_flag cpu_system_byte os9_current_7 os9_current_free)
+    KINDS empty foreign truncated not_full ram_too_large ram_past_memory ram_none ram_one ram_below_mark
+    cpu_flag cpu_system_byte os9_current_7 os9_current_free os9_nvr_twice)
   quick_save_case(refused.standard refused ${standard} ${standard} KINDS ram_too_large ram_below_mark)
+  # Damaged files whose layout still holds: a bit flipped in each chunk and
+  # in an NVR name, the checksum or its tag spoilt, bytes after it. The
+  # checksum refuses them before anything of them loads.
+  quick_save_case(damaged.hd refused ${hd} ${hd}
+    KINDS damaged_cpu damaged_os9 damaged_cdfm damaged_aud damaged_vid damaged_fmv damaged_motn damaged_ram
+    damaged_nvr_name damaged_check_value damaged_check_tag damaged_after_check)
+  quick_save_case(damaged.standard refused ${standard} ${standard} KINDS damaged_nvr_name)
   # A load that fails part way in the "OS9 " chunk resets the kernel, but
   # an unimplemented call the game goes on making stays reported once.
   quick_save_case(refused.reports_once.hd refused_reports ${hd} ${hd} DISC ${discs}/keep_calling.bin)

@@ -1,16 +1,17 @@
 // The quick-save slots on a booted machine: save and load with their files
 // and NVR host files, slot stepping and the combined requests of one field,
-// the refusals of slot files that are not full states of this program
-// (which leave the machine, its frame, its memory above the heap's
-// high-water mark and the saves folder as they were, also when the load
-// fails part way), and saves whose file cannot be written, which keep the
-// old file and still load from memory.
+// the refusals of slot files that are not full states of this program or
+// are damaged (which leave the machine, its frame, its memory above the
+// heap's high-water mark and the saves folder as they were, also when the
+// load fails part way), files without their checksum, and saves whose file
+// cannot be written, which keep the old file and still load from memory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <ostream>
@@ -27,6 +28,7 @@
 #include "tests/host_files.h"
 #include "tests/os9/os9_test_support.h"
 #include "tests/state/chunk_bytes.h"
+#include "tests/state/slot_file_bytes.h"
 #include "tests/state/slot_machine.h"
 #include "video/video.h"
 
@@ -159,7 +161,8 @@ TEST_F(QuickSaveTest, SaveAndLoadBringBackTheMachineAndItsNvrHostFiles) {
     const bytes file = read_file(slot_file(1));
     ASSERT_GE(file.size(), 12u);
     EXPECT_EQ(memcmp(file.data(), "GRHT\1\0\0\0\1\0\0\0", 12), 0);
-    EXPECT_EQ(file, bytes(slot_streams[0].data, slot_streams[0].data + slot_streams[0].size));
+    // The slot's state, then its checksum chunk.
+    EXPECT_EQ(file, slot_file_of(bytes(slot_streams[0].data, slot_streams[0].data + slot_streams[0].size)));
     EXPECT_FALSE(fs::exists(saves / "quicksave_01.state.new"));
 
     change_machine();
@@ -191,9 +194,10 @@ TEST_F(QuickSaveTest, AFileReadAtANewStartLoadsAndItsBlockTakesLaterSaves) {
     press({4});
     EXPECT_EQ(messages(), strings{"LOADED SLOT 1"});
     EXPECT_EQ(machine(), before);
-    // The stream owns a block of exactly the file's size and says so.
+    // The stream owns a block of exactly the file's size and says so; it
+    // holds the state without the checksum.
     EXPECT_EQ(slot_streams[0].capacity, file.size());
-    EXPECT_EQ(slot_streams[0].size, file.size());
+    EXPECT_EQ(slot_streams[0].size, file.size() - QUICK_SAVE_CHECK_CHUNK_SIZE);
 
     // A bigger machine saved into the same stream grows the block instead
     // of writing past it.
@@ -205,7 +209,22 @@ TEST_F(QuickSaveTest, AFileReadAtANewStartLoadsAndItsBlockTakesLaterSaves) {
     EXPECT_EQ(messages(), strings{"SAVED SLOT 1"});
     EXPECT_GT(slot_streams[0].size, file.size());
     EXPECT_GE(slot_streams[0].capacity, slot_streams[0].size);
-    EXPECT_EQ(read_file(slot_file(1)).size(), slot_streams[0].size);
+    EXPECT_EQ(read_file(slot_file(1)).size(), slot_streams[0].size + QUICK_SAVE_CHECK_CHUNK_SIZE);
+}
+
+// Files of builds before the checksum end with the "RAM " chunk: they load,
+// and the next save of the slot signs its file.
+TEST_F(QuickSaveTest, AFileWithoutItsChecksumLoadsAsEarlierBuildsWroteIt) {
+    const bytes before = machine();
+    const bytes state = slot_file_state(saved_state());
+    write_file(slot_file(1), state);
+    change_machine();
+    press({4});
+    EXPECT_EQ(messages(), strings{"LOADED SLOT 1"});
+    EXPECT_EQ(machine(), before);
+    EXPECT_EQ(bytes(slot_streams[0].data, slot_streams[0].data + slot_streams[0].size), state);
+    press({2});
+    EXPECT_EQ(read_file(slot_file(1)), slot_file_of(state));
 }
 
 TEST_F(QuickSaveTest, AMissingFileIsAnEmptySlot) {
@@ -261,14 +280,15 @@ TEST_F(QuickSaveTest, SavingWhileAnotherProcessRunsIsRefused) {
     EXPECT_FALSE(fs::exists(slot_file(1)));
 }
 
-// ---- slot files that are no full state of this program ----
+// ---- slot files that are no full state of this program, or damaged ----
 
 enum class bad_file { bytes, directory, huge };
 struct refusal_case {
     const char* name;
     bad_file kind;
-    bytes (*make)(const bytes& good);  // the file's bytes from a good state
-    bool part_way;                     // the load got as far as the machine
+    std::function<bytes(const bytes&)> make;  // the file's bytes from a good file
+    bool part_way;                            // the load got as far as the machine
+    bool damaged;                             // refused as a damaged file, before the load
 };
 void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
 
@@ -277,43 +297,57 @@ bytes with32(bytes s, size_t at, u32 v) {
     chunk_put_word(s, at, v);
     return s;
 }
+size_t ram_count_at(const bytes& s) { return chunk_in_state(s, "RAM ") + 8; }
+
+// A change to the state, the file signed anew: the checksum holds, and the
+// loader's own checks must refuse it.
+std::function<bytes(const bytes&)> signed_anew(bytes (*change)(const bytes&)) {
+    return [change](const bytes& good) { return slot_file_resigned(change(good)); };
+}
+// One bit flipped in the middle of the chunk's payload, the file not signed
+// anew.
+std::function<bytes(const bytes&)> bit_flipped_in(const char* tag) {
+    return [tag](const bytes& good) {
+        bytes s = good;
+        const size_t at = chunk_in_state(s, tag);
+        s.at(at + 8 + chunk_word(s, at + 4) / 2) ^= 0x10;
+        return s;
+    };
+}
 
 const refusal_case refusal_cases[] = {
-    {"empty", bad_file::bytes, [](const bytes&) { return bytes{}; }, false},
-    {"foreign", bad_file::bytes, [](const bytes&) { return bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'}; }, false},
-    {"header_only", bad_file::bytes, [](const bytes& s) { return cut(s, 12); }, false},
-    {"truncated", bad_file::bytes, [](const bytes& s) { return cut(s, s.size() / 2); }, false},
-    {"version_2", bad_file::bytes, [](const bytes& s) { return with32(s, 4, 2); }, false},
+    {"empty", bad_file::bytes, [](const bytes&) { return bytes{}; }, false, false},
+    {"foreign", bad_file::bytes, [](const bytes&) { return bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'}; },
+     false, false},
+    {"header_only", bad_file::bytes, [](const bytes& s) { return cut(s, 12); }, false, true},
+    {"truncated", bad_file::bytes, [](const bytes& s) { return cut(s, s.size() / 2); }, false, true},
+    {"version_2", bad_file::bytes, signed_anew([](const bytes& s) { return with32(s, 4, 2); }), false, false},
     // A state of run-ahead or the state test: no frame, no NVR files.
-    {"not_full", bad_file::bytes, [](const bytes& s) { return with32(s, 8, 0); }, false},
+    {"not_full", bad_file::bytes, signed_anew([](const bytes& s) { return with32(s, 8, 0); }), false, false},
     // Every chunk loads, then the memory size is out of range.
-    {"ram_too_large", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0x1000001); },
-     true},
+    {"ram_too_large", bad_file::bytes,
+     signed_anew([](const bytes& s) { return with32(s, ram_count_at(s), 0x1000001); }), true, false},
     // Every chunk loads, then the memory count runs past the bytes that
     // follow it: memory is cleared up to the count, the record above the
     // mark too, and must come back.
-    {"ram_past_memory", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0x1000000); },
-     true},
+    {"ram_past_memory", bad_file::bytes,
+     signed_anew([](const bytes& s) { return with32(s, ram_count_at(s), 0x1000000); }), true, false},
     {"ram_count_bit_23", bad_file::bytes,
-     [](const bytes& s) {
-         const size_t ram = chunk_in_state(s, "RAM ");
-         return with32(s, ram + 8, chunk_word(s, ram + 8) | 0x800000);
-     },
-     true},
+     signed_anew([](const bytes& s) { return with32(s, ram_count_at(s), chunk_word(s, ram_count_at(s)) | 0x800000); }),
+     true, false},
     // Every chunk loads, then the memory holds fewer bytes than the saved
     // high-water mark: the machine never writes such a state.
-    {"ram_none", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 0); }, true},
-    {"ram_one", bad_file::bytes, [](const bytes& s) { return with32(s, chunk_in_state(s, "RAM ") + 8, 1); }, true},
+    {"ram_none", bad_file::bytes, signed_anew([](const bytes& s) { return with32(s, ram_count_at(s), 0); }), true,
+     false},
+    {"ram_one", bad_file::bytes, signed_anew([](const bytes& s) { return with32(s, ram_count_at(s), 1); }), true,
+     false},
     {"ram_below_mark", bad_file::bytes,
-     [](const bytes& s) {
-         const size_t ram = chunk_in_state(s, "RAM ");
-         return with32(s, ram + 8, chunk_word(s, ram + 8) - 1);
-     },
-     true},
+     signed_anew([](const bytes& s) { return with32(s, ram_count_at(s), chunk_word(s, ram_count_at(s)) - 1); }), true,
+     false},
     // The registers load from a chunk that holds too little, so the kernel
     // after it never loads.
     {"cpu_cut_short", bad_file::bytes,
-     [](const bytes& s) {
+     signed_anew([](const bytes& s) {
          bytes out = s;
          const size_t cpu = chunk_in_state(s, "CPU ");
          const u32 length = chunk_word(s, cpu + 4);
@@ -322,11 +356,69 @@ const refusal_case refusal_cases[] = {
          memcpy(&out[cpu + length / 2], "JUNK", 4);
          chunk_put_word(out, cpu + length / 2 + 4, length - length / 2);
          return out;
+     }),
+     true, false},
+    // Two NVR files of one name would share one host file.
+    {"nvr_file_twice", bad_file::bytes,
+     signed_anew([](const bytes& s) {
+         bytes out = slot_file_state(s);
+         if (!state_copy_nvr_file(out, "score", "SCORE")) ADD_FAILURE() << "no NVR file to copy";
+         return out;
+     }),
+     true, false},
+    // Damage that keeps the layout: the checksum refuses it.
+    {"bit_in_cpu", bad_file::bytes, bit_flipped_in("CPU "), false, true},
+    {"bit_in_os9", bad_file::bytes, bit_flipped_in("OS9 "), false, true},
+    {"bit_in_cdfm", bad_file::bytes, bit_flipped_in("CDFM"), false, true},
+    {"bit_in_aud", bad_file::bytes, bit_flipped_in("AUD "), false, true},
+    {"bit_in_vid", bad_file::bytes, bit_flipped_in("VID "), false, true},
+    {"bit_in_fmv", bad_file::bytes, bit_flipped_in("FMV "), false, true},
+    {"bit_in_motn", bad_file::bytes, bit_flipped_in("MOTN"), false, true},
+    {"bit_in_ram", bad_file::bytes, bit_flipped_in("RAM "), false, true},
+    {"bit_in_checksum", bad_file::bytes, bit_flipped_in("CRC "), false, true},
+    {"bit_in_an_nvr_name", bad_file::bytes,
+     [](const bytes& s) {
+         bytes out = s;
+         out.at(state_nvr_name(out, "score") + 4) ^= 0x01;  // "score" becomes "scord"
+         return out;
      },
+     false, true},
+    {"bit_in_the_checksum_tag", bad_file::bytes,
+     [](const bytes& s) {
+         bytes out = s;
+         out.at(s.size() - 10) ^= 0x01;  // "CRC " becomes "CSC "
+         return out;
+     },
+     false, true},
+    {"a_chunk_length_changed", bad_file::bytes,
+     [](const bytes& s) {
+         const size_t length_at = chunk_in_state(s, "CPU ") + 4;
+         return with32(s, length_at, chunk_word(s, length_at) + 4);
+     },
+     false, true},
+    {"a_byte_after_the_checksum", bad_file::bytes,
+     [](const bytes& s) {
+         bytes out = s;
+         out.push_back(0);
+         return out;
+     },
+     false, true},
+    {"a_chunk_after_the_checksum", bad_file::bytes,
+     [](const bytes& s) {
+         bytes out = s;
+         const char junk[] = "JUNK\0\0\0\0";
+         out.insert(out.end(), junk, junk + 8);
+         return out;
+     },
+     false, true},
+    {"the_checksum_cut_short", bad_file::bytes, [](const bytes& s) { return cut(s, s.size() - 2); }, false, true},
+    // Cut where the "RAM " chunk begins: no checksum, and the last chunk is
+    // not "RAM ".
+    {"cut_before_the_memory", bad_file::bytes, [](const bytes& s) { return cut(s, chunk_in_state(s, "RAM ")); }, false,
      true},
-    {"directory", bad_file::directory, nullptr, false},
+    {"directory", bad_file::directory, nullptr, false, false},
     // Bigger than any state: refused before anything is allocated.
-    {"huge", bad_file::huge, nullptr, false},
+    {"huge", bad_file::huge, nullptr, false, false},
 };
 
 class QuickSaveRefusalTest : public QuickSaveTest, public ::testing::WithParamInterface<refusal_case> {};
@@ -355,6 +447,8 @@ TEST_P(QuickSaveRefusalTest, LeavesMachineAndFilesAsTheyWereUntilTheFileIsFixed)
     EXPECT_EQ(folder(), files);
     EXPECT_EQ(slot_in_memory[0], 0);
     EXPECT_EQ(log_count("failed part way"), c.part_way ? 1 : 0);
+    EXPECT_EQ(log_count("quick-save slot 1: '" + std::string(saves_dir) + "/quicksave_01.state' is damaged: "),
+              c.damaged ? 1 : 0);
     EXPECT_EQ(memcmp(m68k_memory + RECORD_ABOVE_MARK, "ABCDEF", 6), 0);
 
     // Fixed, the file is read anew.
