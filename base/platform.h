@@ -19,12 +19,15 @@ enum platform_icon {
 // closes it; the Linux build shows nothing and returns at once.
 void platform_message_box(const char* text, const char* title, platform_icon icon);
 
-// ---- host files: listing, replacement, removal, kind; the open-file dialog ----
-// Every host file the runtime names goes through these calls or through
-// fopen, which read a narrow path the same way: on Windows in the ANSI code
-// page (UTF-8 where the program's manifest asks for it), on Linux as bytes.
-// (The C++ library's filesystem paths read the same bytes as Latin-1 on
-// Windows, and so name another file.)
+// ---- host files: opening, listing, replacement, removal, kind; the open-file dialog ----
+// Every host file the runtime names goes through these calls, which read a
+// narrow path the same way: on Windows in the ANSI code page (UTF-8 where
+// the program's manifest asks for it), as fopen and the A calls read it, on
+// Linux as bytes. On Windows they take any path that fits the path buffers
+// (base/path_bytes.h), also one longer than the MAX_PATH units the plain
+// calls and fopen take, so that every file of a folder behaves alike. (The
+// C++ library's filesystem paths read the same bytes as Latin-1 on Windows,
+// and so name another file.)
 //
 // Whether the host's own file names ignore case, as Windows' do: "NVR_x"
 // and "nvr_x" are then one file.
@@ -33,6 +36,9 @@ constexpr bool PLATFORM_NAMES_IGNORE_CASE = true;
 #else
 constexpr bool PLATFORM_NAMES_IGNORE_CASE = false;
 #endif
+// fopen's answer for the path and mode ("rb", "wb", "r", "w"): the open
+// file, or null.
+FILE* platform_file_open(const char* path, const char* mode);
 struct platform_find;
 // Lists the entries of a folder (files and folders) whose names match a
 // pattern: the folder, a separator and a name pattern of '*' and '?'

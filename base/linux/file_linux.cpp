@@ -1,6 +1,6 @@
 // Files and the process on Linux: 64-bit offsets through fseeko and ftello,
-// exit codes of 8 bits, and the removal, kind and identity of a host file
-// through unlink and stat. Apart from the rest of the seam, so that a
+// exit codes of 8 bits, and the opening, removal, kind and identity of a
+// host file through fopen, unlink and stat. Apart from the rest of the seam, so that a
 // program that puts its own message box or clock in place of the
 // platform's still gets these.
 #include <sys/stat.h>
@@ -18,6 +18,8 @@ u64 platform_file_length(FILE* f) {
 }
 
 int platform_exit_code(u32 status) { return status > 255 ? 255 : (int)status; }
+
+FILE* platform_file_open(const char* path, const char* mode) { return path && mode ? fopen(path, mode) : nullptr; }
 
 int platform_remove_file(const char* path) { return path && unlink(path) == 0 ? 0 : -1; }
 

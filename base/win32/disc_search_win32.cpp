@@ -1,6 +1,7 @@
 // Disc search services of the Windows build: FindFirstFileW and
-// FindNextFileW for the folder listing, MoveFileExA for replacing a file,
-// GetOpenFileNameA for the dialog and MessageBoxA for the Retry box.
+// FindNextFileW for the folder listing, MoveFileExW for replacing a file
+// (both with the paths of wide_path.h), GetOpenFileNameA for the dialog and
+// MessageBoxA for the Retry box.
 //
 // The listing takes the wide calls, with the pattern and the names
 // converted in the code page the A calls use: the A calls' find data holds
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "base/platform.h"
+#include "base/win32/wide_path.h"
 #include "base/win32/wide_text.h"
 
 struct platform_find {
@@ -46,7 +48,7 @@ bool take_fitting(platform_find* find, char* name, size_t size, bool advance) {
 platform_find* platform_find_first(const char* pattern, char* name, size_t size) {
     if (!pattern || !name || !size) return nullptr;
     std::wstring wide;
-    if (!wide_text_from_page(CP_ACP, pattern, -1, &wide)) return nullptr;
+    if (!wide_path(pattern, &wide)) return nullptr;
     platform_find* find = new platform_find{};
     find->handle = FindFirstFileW(wide.c_str(), &find->data);
     if (find->handle == INVALID_HANDLE_VALUE) {
@@ -69,7 +71,10 @@ void platform_find_close(platform_find* find) {
 }
 
 int platform_replace_file(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+    std::wstring wide_from, wide_to;
+    if (!wide_path(from, &wide_from) || !wide_path(to, &wide_to)) return -1;
+    return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                                                : -1;
 }
 
 int platform_open_file_dialog(const char* title, const char* filters, char* path, size_t size) {

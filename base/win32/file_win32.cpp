@@ -1,13 +1,16 @@
 // Files and the process on Windows: 64-bit offsets through _fseeki64 and
-// _ftelli64, exit codes of 32 bits, and the removal, kind and identity of a
-// host file through the A calls, which read a path in the same code page
-// as fopen. Apart from the rest of the seam, so that a program that puts
-// its own message box or clock in place of the platform's still gets these.
+// _ftelli64, exit codes of 32 bits, and the opening, removal, kind and
+// identity of a host file through the wide calls, with the path read in the
+// code page that fopen reads (wide_path.h: long paths in the \\?\ form).
+// Apart from the rest of the seam, so that a program that puts its own
+// message box or clock in place of the platform's still gets these.
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "base/platform.h"
+#include "base/win32/wide_path.h"
 
 namespace {
 
@@ -15,8 +18,9 @@ namespace {
 // links: a handle that may only ask (no read or write access, every kind of
 // sharing), so that a file another program holds open can be asked about.
 bool file_information(const char* path, BY_HANDLE_FILE_INFORMATION* info, DWORD* type) {
-    if (!path) return false;
-    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+    std::wstring wide;
+    if (!wide_path(path, &wide)) return false;
+    HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // the flag lets a folder open too
     if (h == INVALID_HANDLE_VALUE) return false;
     *type = GetFileType(h);
@@ -37,7 +41,16 @@ u64 platform_file_length(FILE* f) {
 
 int platform_exit_code(u32 status) { return (int)status; }
 
-int platform_remove_file(const char* path) { return path && DeleteFileA(path) ? 0 : -1; }
+FILE* platform_file_open(const char* path, const char* mode) {
+    std::wstring wide, wide_mode;
+    if (!wide_path(path, &wide) || !mode || !wide_text_from_page(CP_ACP, mode, -1, &wide_mode)) return nullptr;
+    return _wfopen(wide.c_str(), wide_mode.c_str());
+}
+
+int platform_remove_file(const char* path) {
+    std::wstring wide;
+    return wide_path(path, &wide) && DeleteFileW(wide.c_str()) ? 0 : -1;
+}
 
 platform_file_kind platform_file_kind_of(const char* path, u64* size) {
     if (size) *size = 0;

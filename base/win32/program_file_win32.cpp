@@ -1,9 +1,11 @@
-// The Windows build's program file and folder creation.
+// The Windows build's program file and folder creation (the folder's path
+// read as the other file calls of the seam read it: wide_path.h).
 #include <windows.h>
 
 #include <vector>
 
 #include "base/platform.h"
+#include "base/win32/wide_path.h"
 
 size_t platform_program_file(char* out, size_t size) {
     if (size == 0) return 0;
@@ -27,6 +29,8 @@ size_t platform_program_file(char* out, size_t size) {
 }
 
 int platform_make_dir(const char* path) {
-    if (CreateDirectoryA(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    std::wstring wide;
+    if (!wide_path(path, &wide)) return -1;
+    if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
     return -1;
 }
