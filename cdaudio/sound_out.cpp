@@ -350,7 +350,7 @@ void wav_close() {
 
 void wav_open(const char* path) {
     wav_close();
-    FILE* f = fopen(path, "wb");
+    FILE* f = platform_file_open(path, "wb");
     if (!f) return;
     static const u8 zeros[44] = {};
     if (fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros) {

@@ -45,7 +45,7 @@ int saves_path(char* out, size_t size, const char* name) {
 int write_ramdump() {
     char path[PLATFORM_PATH_BYTES];
     if (!m68k_memory || saves_path(path, sizeof path, "ramdump.bin") != 0) return -1;
-    FILE* f = fopen(path, "wb");
+    FILE* f = platform_file_open(path, "wb");
     if (!f) return -1;
     size_t written = fwrite(m68k_memory, 1, M68K_MEMORY_SIZE, f);
     int closed = fclose(f);

@@ -56,7 +56,7 @@ void pace_field() {
 
 int write_frame_bmp(const char* path, const u32* pixels, int width, int height) {
     if (width < 0 || width > BMP_MAX_WIDTH || height < 0) return -1;
-    FILE* f = fopen(path, "wb");
+    FILE* f = platform_file_open(path, "wb");
     if (!f) return -1;
     const u32 bytes = (u32)width * (u32)height * 4;
     u8 header[54] = {'B', 'M'};

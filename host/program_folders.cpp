@@ -37,7 +37,7 @@ void setup_program_folders() {
     // the host takes: the folder cannot be written then either.
     char test_path[PLATFORM_PATH_BYTES];
     int fits = snprintf(test_path, sizeof test_path, "%s%c.write_test", saves_dir, SEP);
-    FILE* f = fits > 0 && (size_t)fits < sizeof test_path ? fopen(test_path, "wb") : nullptr;
+    FILE* f = fits > 0 && (size_t)fits < sizeof test_path ? platform_file_open(test_path, "wb") : nullptr;
     if (f) {
         fclose(f);
         platform_remove_file(test_path);

@@ -2,6 +2,7 @@
 // its order, then process 1 and the main loop.
 #include <cstdlib>
 
+#include "base/platform.h"
 #include "cdaudio/cdaudio.h"
 #include "core/core.h"
 #include "disc/disc.h"
@@ -14,7 +15,7 @@ namespace {
 
 void open_log() {
     char path[PLATFORM_PATH_BYTES];
-    if (saves_path(path, sizeof path, "recomp.log") == 0) log_file = fopen(path, "w");
+    if (saves_path(path, sizeof path, "recomp.log") == 0) log_file = platform_file_open(path, "w");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ bool read_setting(const char* line, const char* key, i32* value) {
 void settings_read() {
     const i32 kept_aspect = aspect_mode, kept_filter = filter_mode, kept_fullscreen = fullscreen_setting;
     char path[SETTINGS_PATH_SIZE];
-    FILE* f = settings_path(path, sizeof path, "") == 0 ? fopen(path, "r") : nullptr;
+    FILE* f = settings_path(path, sizeof path, "") == 0 ? platform_file_open(path, "r") : nullptr;
     if (f) {
         char line[SETTINGS_LINE_SIZE];
         while (fgets(line, sizeof line, f)) {
@@ -63,7 +63,7 @@ void settings_save() {
     // write never loses the settings that were there.
     char path[SETTINGS_PATH_SIZE], temp[SETTINGS_PATH_SIZE];
     if (settings_path(path, sizeof path, "") != 0 || settings_path(temp, sizeof temp, ".new") != 0) return;
-    FILE* f = fopen(temp, "w");
+    FILE* f = platform_file_open(temp, "w");
     if (!f) return;
     int written = fprintf(f, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=%d\nsmooth=%d\n", aspect_mode, filter_mode,
                           is_fullscreen, run_ahead_frames, smooth_enabled());

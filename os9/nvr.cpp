@@ -108,7 +108,7 @@ std::vector<host_file> host_files() {
 bool write_host_file(const nvr_file& f, const char* path) {
     char temp[PLATFORM_PATH_BYTES];
     if (saves_path(temp, sizeof temp, HOST_TEMP_NAME) != 0) return false;
-    FILE* out = fopen(temp, "wb");
+    FILE* out = platform_file_open(temp, "wb");
     if (!out) return false;
     bool ok = f.size == 0 || fwrite(f.data, 1, f.size, out) == f.size;
     if (fclose(out) != 0) ok = false;
@@ -287,7 +287,7 @@ void nvr_load_host_files() {
         }
         char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, host.file.c_str()) != 0) continue;
-        FILE* in = fopen(path, "rb");
+        FILE* in = platform_file_open(path, "rb");
         if (!in) continue;
         int index = -1;
         for (int i = 0; index < 0 && i < NVR_MAX_FILES; i++)

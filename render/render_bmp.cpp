@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/bytes.h"
+#include "base/platform.h"
 #include "render/render_layout.h"
 
 bool render_bmp_header(u8* out, u32 width, u32 height) {
@@ -28,7 +29,7 @@ bool render_bmp_header(u8* out, u32 width, u32 height) {
 int render_bmp_write(const char* path, const u8* rows, u32 width, u32 height, size_t pitch) {
     u8 header[RENDER_BMP_HEADER_SIZE];
     if (!path || !rows || !render_bmp_header(header, width, height) || pitch < (size_t)width * 4) return -1;
-    FILE* f = fopen(path, "wb");
+    FILE* f = platform_file_open(path, "wb");
     if (!f) return -1;
     bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
     for (u32 y = 0; ok && y < height; y++) ok = fwrite(rows + (size_t)y * pitch, 4, width, f) == width;

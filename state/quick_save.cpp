@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/platform.h"
 #include "core/core.h"
 #include "os9/os9.h"
 #include "state/osd.h"
@@ -64,7 +65,7 @@ bool holds_full_state(const state_stream& s) {
 bool slot_file_opens(i32 slot) {
     char path[QUICK_SAVE_PATH_SIZE];
     if (quick_save_path(slot, "", path, sizeof path) != 0) return false;
-    FILE* f = fopen(path, "rb");
+    FILE* f = platform_file_open(path, "rb");
     if (!f) return false;
     fclose(f);
     return true;

@@ -65,7 +65,7 @@ int quick_save_write_file(i32 slot) {
     memcpy(check, QUICK_SAVE_CHECK_TAG, 4);
     bytes_put_le32(check + 4, 4);
     bytes_put_le32(check + 8, crc32(s.data, s.size));
-    FILE* f = fopen(temp, "wb");
+    FILE* f = platform_file_open(temp, "wb");
     if (!f) return -1;
     const bool written =
         fwrite(s.data, 1, (size_t)s.size, f) == s.size && fwrite(check, 1, sizeof check, f) == sizeof check;
@@ -79,7 +79,7 @@ int quick_save_write_file(i32 slot) {
 int quick_save_read_file(i32 slot) {
     char path[QUICK_SAVE_PATH_SIZE];
     if (quick_save_path(slot, "", path, sizeof path) != 0) return 1;
-    FILE* f = fopen(path, "rb");
+    FILE* f = platform_file_open(path, "rb");
     if (!f) return 1;
     u64 size = 0;
     if (platform_file_kind_of(path, &size) != PLATFORM_FILE_REGULAR) {
