@@ -3,6 +3,7 @@
 // the system's ANSI code page, as Windows tools write them.
 #include <cstring>
 
+#include "base/platform.h"
 #include "disc/disc.h"
 #include "disc/disc_text.h"
 
@@ -16,7 +17,7 @@ bool is_cue(const char* path) {
 // The data file of the sheet, in the sheet's folder: 0, -1 when the sheet
 // cannot be read or names no file, -2 when the path does not fit.
 int data_file_of(const char* cue, char* out, size_t out_size) {
-    FILE* f = fopen(cue, "rb");
+    FILE* f = platform_file_open(cue, "rb");
     if (!f) return -1;
     static disc_line line;
     int result = -1;

@@ -2,12 +2,13 @@
 // logical sector 16 and the application identifier cdi_loader.
 #include <cstring>
 
+#include "base/platform.h"
 #include "disc/disc.h"
 #include "disc/disc_text.h"
 
 int disc_image_is_game(const char* path) {
     if (!path || !*path) return 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = platform_file_open(path, "rb");
     if (!f) return 0;
     u8 label[DISC_USER_SIZE];
     bool whole = fseek(f, (long)(DISC_LABEL_LSN * DISC_SECTOR_SIZE + DISC_USER_OFFSET), SEEK_SET) == 0 &&

@@ -123,7 +123,7 @@ void disc_close_image() {
 int disc_open_image(const char* path) {
     disc_close_image();
     if (!path) return -1;
-    disc_image = fopen(path, "rb");
+    disc_image = platform_file_open(path, "rb");
     if (!disc_image) return -1;
     image_sectors = platform_file_length(disc_image) / DISC_SECTOR_SIZE;
 

@@ -55,7 +55,7 @@ int shared_ini_read_disc(char* out, size_t out_size) {
     out[0] = 0;
     char path[PLATFORM_PATH_BYTES];
     if (ini_path(path, sizeof path) != 0) return -1;
-    FILE* f = fopen(path, "rb");
+    FILE* f = platform_file_open(path, "rb");
     if (!f) return -1;
     static disc_line line;
     // The last entry wins, so every entry replaces the one before, also one
@@ -96,7 +96,7 @@ void shared_ini_write_disc(const char* disc_path) {
     // Only a missing file counts as one without lines; a file that is there
     // but cannot be read whole is left as it is rather than replaced by one
     // without its lines.
-    FILE* old = fopen(path, "rb");
+    FILE* old = platform_file_open(path, "rb");
     if (!old && errno != ENOENT) return;
     // A byte order mark belongs to the file, not to its first line, which
     // may be a disc line and go: a file that began with one begins with one
@@ -127,7 +127,7 @@ void shared_ini_write_disc(const char* disc_path) {
         (disc_path[dir_length] == '\\' || disc_path[dir_length] == '/'))
         stored = disc_path + dir_length + 1;
 
-    FILE* f = fopen(temp, "wb");
+    FILE* f = platform_file_open(temp, "wb");
     if (!f) return;
     bool ok = !marked || fwrite(DISC_UTF8_MARK, 1, DISC_UTF8_MARK_LENGTH, f) == DISC_UTF8_MARK_LENGTH;
     if (kept_length) ok = ok && fwrite(kept, 1, kept_length, f) == kept_length;
