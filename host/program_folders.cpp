@@ -6,6 +6,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "host/host.h"
+#include "state/quick_save.h"
 
 namespace {
 constexpr char SEP = PLATFORM_PATH_SEPARATOR;
@@ -34,10 +35,15 @@ void setup_program_folders() {
     platform_make_dir(saves_dir);
 
     // A test file whose path does not fit would be longer than any path
-    // the host takes: the folder cannot be written then either.
-    char test_path[PLATFORM_PATH_BYTES];
+    // the host takes: the folder cannot be written then either. The test
+    // file's name is short, so the folder must also have room for the
+    // longest name the program gives a file there, or the quick saves and
+    // the settings would be lost without the warning.
+    char test_path[PLATFORM_PATH_BYTES], longest[PLATFORM_PATH_BYTES];
     int fits = snprintf(test_path, sizeof test_path, "%s%c.write_test", saves_dir, SEP);
-    FILE* f = fits > 0 && (size_t)fits < sizeof test_path ? platform_file_open(test_path, "wb") : nullptr;
+    const bool room = fits > 0 && (size_t)fits < sizeof test_path &&
+                      quick_save_path(QUICK_SAVE_SLOTS - 1, QUICK_SAVE_NEW_SUFFIX, longest, sizeof longest) == 0;
+    FILE* f = room ? platform_file_open(test_path, "wb") : nullptr;
     if (f) {
         fclose(f);
         platform_remove_file(test_path);

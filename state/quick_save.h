@@ -35,6 +35,11 @@ extern state_stream slot_streams[QUICK_SAVE_SLOTS];
 // The slot's stream holds a state: loads take it from there, not the file.
 extern i32 slot_in_memory[QUICK_SAVE_SLOTS];
 
+// The new file of a save, beside the slot's file until it replaces it:
+// "quicksave_10.state.new" is the longest name the program gives a file of
+// the saves folder (NVR files aside).
+constexpr char QUICK_SAVE_NEW_SUFFIX[] = ".new";
+
 // "<saves>/quicksave_NN.state" for slot 0..9 (NN = slot + 1), with suffix
 // appended; 0, or -1 (and an empty out) when it does not fit.
 int quick_save_path(i32 slot, const char* suffix, char* out, size_t size);

@@ -15,8 +15,6 @@
 
 namespace {
 
-// The new file of a save, beside the slot's file until it replaces it.
-constexpr char NEW_FILE_SUFFIX[] = ".new";
 constexpr u64 CHUNK_HEADER_SIZE = 8;
 
 // Why the bytes of a slot file are a damaged file, or null when they hold a
@@ -58,7 +56,7 @@ int quick_save_path(i32 slot, const char* suffix, char* out, size_t size) {
 int quick_save_write_file(i32 slot) {
     char path[QUICK_SAVE_PATH_SIZE], temp[QUICK_SAVE_PATH_SIZE];
     if (quick_save_path(slot, "", path, sizeof path) != 0 ||
-        quick_save_path(slot, NEW_FILE_SUFFIX, temp, sizeof temp) != 0)
+        quick_save_path(slot, QUICK_SAVE_NEW_SUFFIX, temp, sizeof temp) != 0)
         return -1;
     const state_stream& s = slot_streams[slot];
     u8 check[QUICK_SAVE_CHECK_CHUNK_SIZE];

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,43 @@ TEST_F(ProgramFoldersTest, UnwritableSavesFolderWarnsUnlessHeadless) {
                                  "/saves\n\nSaves and settings are kept next to the program, so it needs a folder "
                                  "you can write to (not Program Files). The game will run, but nothing will be "
                                  "saved.");
+}
+
+// A saves folder whose paths have room for the short name of the test file
+// but not for the longest one the program writes there (a quick save's new
+// file, 22 characters) warns as an unwritable one: the game could write the
+// test file but would lose its quick saves. One byte more room passes.
+TEST_F(ProgramFoldersTest, SavesFolderWithoutRoomForTheLongestNameWarns) {
+    const std::string longest = "/quicksave_10.state.new";
+    struct room_case {
+        size_t room;  // bytes of a path buffer left after the saves folder
+        size_t boxes;
+    };
+    const room_case cases[] = {{longest.size() + 1, 0}, {longest.size(), 1}};
+    for (const room_case& c : cases) {
+        // The program's folder of names of up to 200 characters, so that the
+        // saves folder leaves c.room bytes of a path buffer (its NUL among
+        // them).
+        const size_t saves_size = PLATFORM_PATH_BYTES - c.room;
+        std::string folder = temp;
+        size_t left = saves_size - strlen("/saves") - folder.size();
+        while (left > 1) {
+            size_t take = left - 1 <= 200 ? left - 1 : 200;
+            if (left - (take + 1) == 1) take--;  // never a last byte that no name can take
+            folder += "/" + std::string(take, 'f');
+            left -= take + 1;
+        }
+        ASSERT_EQ(folder.size() + strlen("/saves"), saves_size);
+        ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+        program_file = folder + "/grundholt_hd";
+        headless = 0;
+        boxes.clear();
+        setup_program_folders();
+        EXPECT_EQ(std::string(saves_dir), folder + "/saves") << c.room;
+        EXPECT_EQ(boxes.size(), c.boxes) << c.room;
+        EXPECT_FALSE(exists(folder + "/saves/.write_test")) << c.room;
+        ASSERT_EQ(system(("rm -rf '" + temp + "'/f*").c_str()), 0);
+    }
 }
 
 }  // namespace
