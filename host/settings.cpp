@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log_once.h"
 #include "base/platform.h"
 #include "core/core.h"
 #include "host/host.h"
@@ -62,12 +63,21 @@ void settings_save() {
     // Written beside the old file and renamed over it, so that a failed
     // write never loses the settings that were there.
     char path[SETTINGS_PATH_SIZE], temp[SETTINGS_PATH_SIZE];
-    if (settings_path(path, sizeof path, "") != 0 || settings_path(temp, sizeof temp, ".new") != 0) return;
-    FILE* f = platform_file_open(temp, "w");
-    if (!f) return;
-    int written = fprintf(f, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=%d\nsmooth=%d\n", aspect_mode, filter_mode,
-                          is_fullscreen, run_ahead_frames, smooth_enabled());
-    if (fclose(f) != 0 || written < 0 || platform_replace_file(temp, path) != 0) platform_remove_file(temp);
+    FILE* f = nullptr;
+    if (settings_path(path, sizeof path, "") == 0 && settings_path(temp, sizeof temp, ".new") == 0)
+        f = platform_file_open(temp, "w");
+    bool saved = false;
+    if (f) {
+        int written = fprintf(f, "aspect=%d\nfilter=%d\nfullscreen=%d\nrunahead=%d\nsmooth=%d\n", aspect_mode,
+                              filter_mode, is_fullscreen, run_ahead_frames, smooth_enabled());
+        saved = fclose(f) == 0 && written >= 0 && platform_replace_file(temp, path) == 0;
+        if (!saved) platform_remove_file(temp);
+    }
+    // Said once: every later change fails the same way.
+    static log_once reported;
+    if (!saved && log_once_first(&reported, 0))
+        log_msg(1, "settings: %s cannot be written in %s; the changes are kept until the program ends",
+                host_build.settings_file, saves_dir);
 }
 
 void settings_changed() {

@@ -1,12 +1,13 @@
 // The settings file: what a line must look like to count, the last line
 // winning, the remainders of each build, the options winning over the file,
-// and a rewrite that never loses the old file.
+// and a rewrite that never loses the old file and says once when it fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "host/host.h"
@@ -15,6 +16,7 @@
 #include "tests/core/param_name.h"
 #include "tests/host/saves_folder.h"
 #include "tests/host_files.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -145,13 +147,21 @@ TEST_F(SettingsTest, SavedSettingsReadBack) {
     EXPECT_EQ(run_ahead_frames, 0);
 }
 
+// The log says so once; the settings stay in memory.
 TEST_F(SettingsTest, AFailedWriteKeepsTheOldFile) {
     write("aspect=3\n");
     // The new file cannot be created: a folder stands in its place.
     std::filesystem::create_directory(settings_file() + ".new");
+    log_capture log;
     aspect_mode = 1;
     settings_save();
+    aspect_mode = 2;
+    settings_save();
     EXPECT_EQ(read(), "aspect=3\n");
+    EXPECT_EQ(aspect_mode, 2);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("settings: ") + host_build.settings_file +
+                                                    " cannot be written in " + saves_dir +
+                                                    "; the changes are kept until the program ends"});
 }
 
 TEST_F(SettingsTest, HeadlessChangesWriteNothing) {
