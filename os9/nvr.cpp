@@ -192,28 +192,39 @@ int nvr_host_path(const char* name, char* out, size_t size) {
 
 namespace {
 
+// Says once per name that an NVR file lives in memory only, and why, its
+// bytes beyond ASCII as \xHH. While the log is muted (running ahead) the
+// name is not marked.
+void report_memory_only(const nvr_file& f, const char* why) {
+    static log_once reported;
+    if (!log_once_first(&reported, fnv1a(reinterpret_cast<const u8*>(f.name), strlen(f.name)))) return;
+    char shown[4 * sizeof f.name];
+    size_t n = 0;
+    for (const char* c = f.name; *c; c++) {
+        const u8 b = (u8)*c;
+        if (b >= 0x20 && b < 0x7F)
+            shown[n++] = (char)b;
+        else
+            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02X", b);
+    }
+    shown[n] = 0;
+    log_msg(1, "nvr: '%s' %s; it is kept in memory only", shown, why);
+}
+
 // The host path of an NVR file that is to be written. A name with a
 // separator is never a host file, by rule; any other name without a host
 // path (bytes the system's code page lacks, a path too long) is kept in
-// memory only, which the log says once per name, its bytes beyond ASCII
-// as \xHH.
+// memory only, which the log says.
 bool host_path_to_write(const nvr_file& f, char* path, size_t size) {
     if (nvr_host_path(f.name, path, size) == 0) return true;
-    static log_once reported;
-    if (!has_separator(f.name) &&
-        log_once_first(&reported, fnv1a(reinterpret_cast<const u8*>(f.name), strlen(f.name)))) {
-        char shown[4 * sizeof f.name];
-        size_t n = 0;
-        for (const char* c = f.name; *c; c++) {
-            const u8 b = (u8)*c;
-            if (b >= 0x20 && b < 0x7F)
-                shown[n++] = (char)b;
-            else
-                n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02X", b);
-        }
-        shown[n] = 0;
-        log_msg(1, "nvr: '%s' has no host file name here; it is kept in memory only", shown);
-    }
+    if (!has_separator(f.name)) report_memory_only(f, "has no host file name here");
+    return false;
+}
+
+// write_host_file, and the log's word when it fails.
+bool write_reported(const nvr_file& f, const char* path) {
+    if (write_host_file(f, path)) return true;
+    report_memory_only(f, "cannot be written to its host file");
     return false;
 }
 
@@ -224,7 +235,7 @@ void nvr_write_host_file(int index) {
     const nvr_file& f = nvr_files[index];
     char path[PLATFORM_PATH_BYTES];
     if (!host_path_to_write(f, path, sizeof path)) return;
-    write_host_file(f, path);
+    write_reported(f, path);
 }
 
 void os9_nvr_replace_host_files() {
@@ -238,7 +249,7 @@ void os9_nvr_replace_host_files() {
     for (const nvr_file& f : nvr_files) {
         char path[PLATFORM_PATH_BYTES];
         if (!f.in_use || !host_path_to_write(f, path, sizeof path)) continue;
-        bool ok = write_host_file(f, path);
+        bool ok = write_reported(f, path);
         // nvr_host_path puts the saves folder and one separator first.
         files.push_back({path + strlen(saves_dir) + 1, path, ok});
     }

@@ -171,6 +171,23 @@ TEST_F(NvrTest, ANameWithoutAHostPathIsSaidOnce) {
     EXPECT_TRUE(captured_log->has("nvr: 'k\\xE9pt-long' has no host file name here; it is kept in memory only"));
 }
 
+// A host file that cannot be written: the log says so once for the name,
+// and the file in memory keeps its contents.
+TEST_F(NvrTest, AHostFileThatCannotBeWrittenIsSaidOnce) {
+    int f = nvr_create("save");
+    ASSERT_GE(f, 0);
+    std::filesystem::create_directory(saves / "tmp_nvr.bin");  // every new host file fails
+    for (const char* text : {"one", "two"}) {
+        nvr_files[f].size = 0;
+        nvr_write_bytes(f, 0, reinterpret_cast<const u8*>(text), 3);
+        nvr_write_host_file(f);
+    }
+    EXPECT_EQ(contents(f), "two");
+    EXPECT_EQ(saves_file("nvr_save"), "");
+    EXPECT_EQ(captured_log->count("nvr: "), 1u);
+    EXPECT_TRUE(captured_log->has("nvr: 'save' cannot be written to its host file; it is kept in memory only"));
+}
+
 TEST_F(NvrTest, ReplacedHostFileLeavesNoTemporaryFile) {
     int f = nvr_create("swap");
     const u8 bytes[] = {'1', '2'};
