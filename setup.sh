@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the tools
-# need (gdb for tools/soak/run_soak.sh --chunk); does nothing when they are
+# need (gdb for tools/soak/run_soak.sh --chunk; locales for the locale of
+# Japanese that a Windows test makes for wine); does nothing when they are
 # all there. Run as root (or with sudo).
 set -euo pipefail
 
@@ -13,6 +14,7 @@ packages=(
   ffmpeg twolame
   glslang-tools
   gdb
+  locales
 )
 
 missing=()

@@ -90,6 +90,18 @@ int platform_retry_box(const char* text, const char* title);
 // result that would not convert back to the same bytes.
 int platform_text_from_system(const char* text, char* out, size_t size);
 int platform_text_to_system(const char* text, char* out, size_t size);
+// The character that begins text (a NUL-ended text of the system's ANSI code
+// page whose first byte is beyond ASCII) as a host file's name holds it:
+// *length gets the bytes it takes (1, or 2 for a double-byte character;
+// never beyond the NUL), out (size bytes) its text in the narrow paths' code
+// page. 0, or -1 (*length still set) when a host file's name cannot hold it
+// apart from the others: a byte sequence the page lacks, a character that
+// the narrow paths' page lacks or that does not convert back to the same
+// bytes, or one that the host's names take as another character in other
+// letter case (Windows takes "\xC9" of code page 1252, E-acute, as e-acute,
+// and keeps only the lower-case one of such a pair apart). The Linux
+// build's names are bytes: each byte is a character that stands for itself.
+int platform_name_char_from_system(const char* text, size_t* length, char* out, size_t size);
 
 // ---- program entry: the program's own file, folders ----
 // The separator of the paths this build makes.

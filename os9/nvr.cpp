@@ -1,7 +1,8 @@
 // Non-volatile RAM files: kept in memory, each mirrored to its own host
 // file "nvr_<name>" in the saves folder, loaded from there at boot and
 // replaced whole after a full save state has loaded. A name's bytes beyond
-// ASCII are of the system's ANSI code page on Windows (nvr_host_path).
+// ASCII are of the system's ANSI code page on Windows, and the bytes that a
+// host name cannot hold apart are escaped (host_name_of).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,21 +67,137 @@ bool is_host_file_name(const char* name) {
 
 // A name holding a separator is never a host file: it would name a file
 // outside the saves folder, or one whose name is not the game's.
-bool has_separator(const char* name) { return strpbrk(name, "/\\:") != nullptr; }
+bool is_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
-// An NVR host file of the saves folder: its name there, and the NVR name
-// it holds.
+// ---- host file names ----
+// The host file of an NVR name is "nvr_" and the name cut to 63 bytes, as
+// the slots keep names, with its ASCII letters lower-cased (so that the
+// names the game takes as one, os9_name_equal, name one file) and each
+// character beyond ASCII of the system's ANSI code page in the narrow
+// paths' code page, as earlier builds named their host files. A byte that
+// a host name cannot hold apart becomes ESCAPE and two upper-case hex
+// digits: a character Windows refuses in names (control characters and
+// < > " | ? *), a dot or blank at the end (Windows drops those), a
+// character beyond ASCII that does not convert or that Windows takes as
+// another of other letter case (platform_name_char_from_system), and an
+// ESCAPE that two digits follow, which would read as an escape. Every
+// name so gets a host file of its own on both hosts, and the host file's
+// name maps back to it; since the game's letters are lower-cased, a name
+// that earlier builds wrote reads as an escape only where it held ESCAPE
+// and two digits, and those are told apart by writing the name again.
+constexpr char ESCAPE = '%';
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of an upper-case hex digit, or -1.
+int hex_value(char c) {
+    if (is_digit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool is_refused(char c) { return (u8)c < 0x20 || (c && strchr("<>\"|?*", c)); }
+
+// The host file's name of an NVR name, after "nvr_"; false for a name
+// holding a separator (a character of the system's code page: the trail
+// byte of a double-byte character is none).
+bool host_name_of(const char* name, std::string* out) {
+    char bytes[sizeof nvr_files[0].name];
+    size_t n = 0;
+    for (; n < sizeof bytes - 1 && name[n]; n++) {
+        char c = name[n];
+        bytes[n] = (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
+    }
+    bytes[n] = 0;
+    size_t kept_end = n;  // the dots and blanks from here on end the name
+    while (kept_end > 0 && (bytes[kept_end - 1] == '.' || bytes[kept_end - 1] == ' ')) kept_end--;
+    out->clear();
+    auto escape = [out](char c) {
+        out->push_back(ESCAPE);
+        out->push_back(HEX_DIGITS[(u8)c >> 4]);
+        out->push_back(HEX_DIGITS[(u8)c & 15]);
+    };
+    for (size_t i = 0; i < n;) {
+        const char c = bytes[i];
+        if ((u8)c < 0x80) {
+            if (is_separator(c)) return false;
+            if (is_refused(c) || i >= kept_end || (c == ESCAPE && is_digit(bytes[i + 1]) && is_digit(bytes[i + 2])))
+                escape(c);
+            else
+                out->push_back(c);
+            i++;
+            continue;
+        }
+        size_t length = 1;
+        char converted[16];
+        if (platform_name_char_from_system(bytes + i, &length, converted, sizeof converted) == 0)
+            out->append(converted);
+        else
+            for (size_t k = 0; k < length; k++) escape(bytes[i + k]);
+        i += length;
+    }
+    return true;
+}
+
+// The NVR name that a host file's name after "nvr_" stands for: its
+// escapes read back and the text between them taken back into the system's
+// ANSI code page, when that name's host file name is this one (its letters
+// in any case); else the name as it stands, as earlier builds named host
+// files. own: the host file's name is exactly the name's own. False when
+// the name does not convert back (a character the system's code page
+// lacks): a file that no name of the game made.
+bool nvr_name_of_host(const char* host, std::string* name, bool* own) {
+    std::string decoded, run;
+    bool converts = true;
+    auto take_run = [&]() {
+        if (run.empty()) return;
+        char back[PLATFORM_PATH_BYTES];
+        if (platform_text_to_system(run.c_str(), back, sizeof back) != 0)
+            converts = false;
+        else
+            decoded += back;
+        run.clear();
+    };
+    for (const char* p = host; *p;) {
+        int high = p[0] == ESCAPE ? hex_value(p[1]) : -1;
+        int low = high >= 0 ? hex_value(p[2]) : -1;
+        if (low >= 0 && (high || low)) {
+            take_run();
+            decoded.push_back((char)(high << 4 | low));
+            p += 3;
+        } else {
+            run.push_back(*p++);
+        }
+    }
+    take_run();
+    std::string encoded;
+    if (converts && host_name_of(decoded.c_str(), &encoded) && os9_name_equal(encoded.c_str(), host)) {
+        *name = decoded;
+        *own = encoded == host;
+        return true;
+    }
+    char plain[PLATFORM_PATH_BYTES];
+    if (platform_text_to_system(host, plain, sizeof plain) != 0) return false;
+    *name = plain;
+    *own = false;
+    return true;
+}
+
+// An NVR host file of the saves folder: its name there, the NVR name it
+// holds, and whether it is that name's own host file.
 struct host_file {
     std::string file;
     std::string name;
+    bool own;
 };
 
 // The "nvr_*" regular files of the saves folder, sorted by their names'
 // bytes: the slots they take at boot, and so a save state and its hash, do
 // not depend on the order in which the host lists a folder. The NVR name
-// is the host name less "nvr_", taken back into the system's ANSI code page
-// (nvr_host_path): a host name that does not convert back is no name the
-// game gave, and so no NVR file of the game (neither loaded nor removed).
+// is the one the host name less "nvr_" stands for (nvr_name_of_host): a
+// host name that does not convert back is no name the game gave, and so no
+// NVR file of the game (neither loaded nor removed).
 std::vector<host_file> host_files() {
     std::vector<host_file> files;
     char pattern[PLATFORM_PATH_BYTES];
@@ -89,14 +206,15 @@ std::vector<host_file> host_files() {
     platform_find* find = platform_find_first(pattern, name, sizeof name);
     for (bool more = find != nullptr; more; more = platform_find_next(find, name, sizeof name) != 0) {
         if (!is_host_file_name(name)) continue;
-        char nvr_name[PLATFORM_PATH_BYTES];
-        if (platform_text_to_system(name + HOST_PREFIX_LENGTH, nvr_name, sizeof nvr_name) != 0) continue;
+        std::string nvr_name;
+        bool own = false;
+        if (!nvr_name_of_host(name + HOST_PREFIX_LENGTH, &nvr_name, &own)) continue;
         // A folder of that name is no NVR file (opening it for reading
         // succeeds on some hosts and reads nothing).
         char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, name) != 0) continue;
         if (platform_file_kind_of(path, nullptr) != PLATFORM_FILE_REGULAR) continue;
-        files.push_back({name, nvr_name});
+        files.push_back({name, nvr_name, own});
     }
     platform_find_close(find);
     std::sort(files.begin(), files.end(), [](const host_file& a, const host_file& b) { return a.file < b.file; });
@@ -167,22 +285,9 @@ int nvr_create(const char* name) {
 
 int nvr_host_path(const char* name, char* out, size_t size) {
     if (size) out[0] = 0;
-    if (has_separator(name)) return -1;
-    char lower[sizeof nvr_files[0].name];
-    size_t n = 0;
-    for (; n < sizeof lower - 1 && name[n]; n++) {
-        char c = name[n];
-        lower[n] = (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
-    }
-    lower[n] = 0;
-    // The game's bytes beyond ASCII are taken in the system's ANSI code
-    // page, in which builds without the UTF-8 manifest named their host
-    // files, so that the name finds those files again. A name that does
-    // not convert exactly could not be mapped back at the next boot: it
-    // lives in memory only, as a name holding a separator does.
-    char host_name[PLATFORM_PATH_BYTES];
-    if (platform_text_from_system(lower, host_name, sizeof host_name) != 0) return -1;
-    int written = snprintf(out, size, "%s/%s%s", saves_dir, HOST_PREFIX, host_name);
+    std::string host_name;
+    if (!host_name_of(name, &host_name)) return -1;
+    int written = snprintf(out, size, "%s/%s%s", saves_dir, HOST_PREFIX, host_name.c_str());
     if (written < 0 || (size_t)written >= size) {
         if (size) out[0] = 0;
         return -1;
@@ -213,11 +318,11 @@ void report_memory_only(const nvr_file& f, const char* why) {
 
 // The host path of an NVR file that is to be written. A name with a
 // separator is never a host file, by rule; any other name without a host
-// path (bytes the system's code page lacks, a path too long) is kept in
-// memory only, which the log says.
+// path (a path too long) is kept in memory only, which the log says.
 bool host_path_to_write(const nvr_file& f, char* path, size_t size) {
     if (nvr_host_path(f.name, path, size) == 0) return true;
-    if (!has_separator(f.name)) report_memory_only(f, "has no host file name here");
+    std::string host_name;
+    if (host_name_of(f.name, &host_name)) report_memory_only(f, "has no host file name here");
     return false;
 }
 
@@ -257,16 +362,15 @@ void os9_nvr_replace_host_files() {
         const std::string& file = host.file;
         char path[PLATFORM_PATH_BYTES];
         if (saves_path(path, sizeof path, file.c_str()) != 0) continue;
+        // The file just written, or the same name in other ASCII capitals
+        // when that write failed: the only copy of the data. On a host that
+        // ignores case the file just written may also keep a name of other
+        // capitals that it had before (beyond ASCII too); on other hosts a
+        // name of other capitals is a stale file.
         bool keep = false;
-        for (const written& w : files) {
-            if (w.file == file) keep = true;
-            // The same name in other capitals is the file just written on a
-            // host that ignores case, and the only copy of the data when
-            // that write failed; on other hosts it is a stale file.
-            if (!keep && same_name_ignoring_case(w.file, file))
-                keep = !w.ok || platform_same_file(w.path.c_str(), path) != 0;
-            if (keep) break;
-        }
+        for (const written& w : files) keep = keep || w.file == file || (!w.ok && same_name_ignoring_case(w.file, file));
+        for (const written& w : files)
+            keep = keep || (PLATFORM_NAMES_IGNORE_CASE && platform_same_file(w.path.c_str(), path) != 0);
         if (!keep) platform_remove_file(path);
     }
 }
@@ -284,6 +388,25 @@ u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
     if (count) memcpy(f.data + offset, bytes, count);
     return 0;
 }
+
+namespace {
+
+// A file that an earlier build wrote under a name that now takes an escape
+// (a name that differs from the NVR name's own host file name in more than
+// ASCII capitals) is written under its own name, and the old one removed
+// once that worked: on Windows the old name may be the own host file name
+// of another NVR name ("nvr_k\xC9pt" of E-acute is "nvr_k\xE9pt" there),
+// which then finds no stale data in it.
+void move_to_own_name(const nvr_file& f, const host_file& host, const char* old_path) {
+    std::string own_name;
+    if (!host_name_of(f.name, &own_name) || os9_name_equal(own_name.c_str(), host.file.c_str() + HOST_PREFIX_LENGTH))
+        return;
+    char path[PLATFORM_PATH_BYTES];
+    if (!host_path_to_write(f, path, sizeof path) || !write_reported(f, path)) return;
+    if (!platform_same_file(path, old_path)) platform_remove_file(old_path);
+}
+
+}  // namespace
 
 // Loads every "nvr_*" host file of the saves folder into a free slot, in
 // the order of their names.
@@ -320,5 +443,6 @@ void nvr_load_host_files() {
         }
         f.in_use = 1;
         set_name(f, host.name.c_str());
+        if (!host.own) move_to_own_name(f, host, path);
     }
 }

@@ -246,12 +246,16 @@ int nvr_find(const char* name);
 // empty file (every path still naming that slot is set to NVR_INDEX_DELETED);
 // -1 when no slot is free. Writes the host file.
 int nvr_create(const char* name);
-// 0 with the host file's name in out: "nvr_" and the name lower-cased
-// (ASCII), its bytes beyond ASCII taken in the system's ANSI code page
-// (platform_text_from_system; on Linux they stay as they are). -1 (out
+// 0 with the host file's path in out: the saves folder, '/', "nvr_" and
+// the name cut to 63 bytes and lower-cased (ASCII), its characters beyond
+// ASCII taken in the system's ANSI code page (on Linux its bytes stay as
+// they are), and "%XX" in place of each byte that a host file name cannot
+// hold apart from the others: what Windows refuses in names, a dot or
+// blank at the end, a character that does not convert or that Windows
+// takes as another of other letter case, a '%' before two digits. So every
+// name has a host file of its own, whose name maps back to it. -1 (out
 // empty) for a name that may not become a host file name (one holding '/',
-// '\' or ':', or one that does not convert exactly) or a path that does
-// not fit.
+// '\' or ':' as a character of the code page) or a path that does not fit.
 int nvr_host_path(const char* name, char* out, size_t size);
 void nvr_write_host_file(int index);
 // 0, or E_MEMFUL when offset + count would pass NVR_MAX_FILE_SIZE (nothing

@@ -1,8 +1,10 @@
 // NVR files and the boot: host files loaded at start, the generated csd
-// file, mirroring to host files, and what running ahead suppresses.
+// file, mirroring to host files and their names, and what running ahead
+// suppresses.
 #include <cstdio>
 #include <cstring>
 
+#include "tests/core/param_name.h"
 #include "tests/os9/os9_test_support.h"
 
 namespace {
@@ -169,6 +171,115 @@ TEST_F(NvrTest, ANameWithoutAHostPathIsSaidOnce) {
     snprintf(saves_dir, sizeof saves_dir, "%s", kept.c_str());
     EXPECT_EQ(captured_log->count("nvr: "), 1u);
     EXPECT_TRUE(captured_log->has("nvr: 'k\\xE9pt-long' has no host file name here; it is kept in memory only"));
+}
+
+// ---- host file names that every host holds apart ----
+
+// Each name's host file, the bytes that Windows refuses, drops at the end or
+// would read as an escape written as "%XX"; every name of the table reads
+// back under its own bytes (its ASCII letters lower-cased) at the next boot, with its own contents, so that
+// the names of each pair ("save." and "save", "k\xC9pt" and "k\xE9pt") keep
+// files of their own.
+struct host_name_case {
+    const char* what;
+    const char* name;
+    const char* host;  // after the saves folder and '/'
+};
+void PrintTo(const host_name_case& c, std::ostream* os) { *os << c.what; }
+
+const host_name_case host_name_cases[] = {
+    {"ASCII letters lower-cased", "MiXed", "nvr_mixed"},
+    {"a question mark", "sc?re", "nvr_sc%3Fre"},
+    {"less and greater than", "a<b>", "nvr_a%3Cb%3E"},
+    {"a double quote, a bar and a star", "q\"|*", "nvr_q%22%7C%2A"},
+    {"a control character", "x\x01y", "nvr_x%01y"},
+    {"a dot at the end", "save.", "nvr_save%2E"},
+    {"the same name without it", "save", "nvr_save"},
+    {"dots and blanks at the end, one inside kept", "a.b. .", "nvr_a.b%2E%20%2E"},
+    {"a blank at the start kept", " lead", "nvr_ lead"},
+    {"two dots", "..", "nvr_%2E%2E"},
+    {"a percent sign at the end kept", "50%", "nvr_50%"},
+    {"a percent sign and two digits, which would read as an escape", "a%41", "nvr_a%2541"},
+    {"a percent sign and one digit kept", "%4x", "nvr_%4x"},
+    {"a percent sign and hex letters kept: letters are lower-cased", "%C9", "nvr_%c9"},
+    {"bytes beyond ASCII stay on Linux", "k\xC9pt", "nvr_k\xC9pt"},
+    {"the other letter of the pair", "k\xE9pt", "nvr_k\xE9pt"},
+};
+
+class NvrHostNameTest : public NvrTest, public ::testing::WithParamInterface<host_name_case> {};
+
+TEST_P(NvrHostNameTest, IsTheNamesOwnAndReadsBack) {
+    const host_name_case& c = GetParam();
+    char out[PLATFORM_PATH_BYTES];
+    ASSERT_EQ(nvr_host_path(c.name, out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), std::string(saves_dir) + "/" + c.host);
+    int f = nvr_create(c.name);
+    ASSERT_GE(f, 0);
+    nvr_write_bytes(f, 0, reinterpret_cast<const u8*>(c.name), (u32)strlen(c.name));
+    nvr_write_host_file(f);
+    EXPECT_EQ(saves_file(c.host), c.name);
+    os9_init();
+    int again = nvr_find(c.name);
+    ASSERT_GE(again, 0);
+    std::string lower = c.name;  // the name as the host file holds it
+    for (char& ch : lower) ch = (ch >= 'A' && ch <= 'Z') ? (char)(ch + 32) : ch;
+    EXPECT_EQ(std::string(nvr_files[again].name), lower);
+    EXPECT_EQ(contents(again), c.name);
+    EXPECT_EQ(files_in_use(), 2);  // and csd
+}
+INSTANTIATE_TEST_SUITE_P(Names, NvrHostNameTest, ::testing::ValuesIn(host_name_cases),
+                         [](const auto& info) { return param_name(info.param.what); });
+
+// All the names of the table at once: none shares another's file.
+TEST_F(NvrTest, EveryNameOfTheTableKeepsItsOwnFile) {
+    for (const host_name_case& c : host_name_cases) {
+        int f = nvr_create(c.name);
+        ASSERT_GE(f, 0) << c.what;
+        nvr_write_bytes(f, 0, reinterpret_cast<const u8*>(c.what), (u32)strlen(c.what));
+        nvr_write_host_file(f);
+    }
+    os9_init();
+    for (const host_name_case& c : host_name_cases) {
+        int f = nvr_find(c.name);
+        ASSERT_GE(f, 0) << c.what;
+        EXPECT_EQ(contents(f), c.what);
+    }
+    EXPECT_EQ(files_in_use(), (int)std::size(host_name_cases) + 1);
+}
+
+// Files that earlier builds wrote under the plain names: read under those
+// names, and where the name now takes an escape, written under it at boot
+// and the old file removed. A plain name that reads as an escape ("%41")
+// is taken as it stands, since the escape would not give it back.
+TEST_F(NvrTest, FilesOfEarlierBuildsAreReadAndMovedToTheirOwnNames) {
+    struct earlier_case {
+        const char* file;
+        const char* name;
+        const char* own;  // null: the file is the name's own and stays
+    };
+    const earlier_case cases[] = {
+        {"nvr_sc?re", "sc?re", "nvr_sc%3Fre"},
+        {"nvr_a%41", "a%41", "nvr_a%2541"},
+        {"nvr_50%", "50%", nullptr},
+        {"nvr_plain", "plain", nullptr},
+    };
+    for (const earlier_case& c : cases) write_saves_file(c.file, std::string("data of ") + c.name);
+    os9_init();
+    for (const earlier_case& c : cases) {
+        int f = nvr_find(c.name);
+        ASSERT_GE(f, 0) << c.file;
+        EXPECT_STREQ(nvr_files[f].name, c.name);
+        EXPECT_EQ(contents(f), std::string("data of ") + c.name);
+        bool old_there = false;
+        saves_file(c.file, &old_there);
+        EXPECT_EQ(old_there, c.own == nullptr) << c.file;
+        if (c.own) {
+            EXPECT_EQ(saves_file(c.own), std::string("data of ") + c.name);
+        }
+    }
+    os9_init();  // the next boot reads the files under their own names
+    for (const earlier_case& c : cases) EXPECT_GE(nvr_find(c.name), 0) << c.file;
+    EXPECT_EQ(files_in_use(), (int)std::size(cases) + 1);
 }
 
 // A host file that cannot be written: the log says so once for the name,

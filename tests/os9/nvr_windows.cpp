@@ -14,10 +14,16 @@
 // The runtime is given the folder as the code page's bytes, as the program
 // gets it from GetModuleFileNameA; the test itself looks at the folder
 // through the wide calls, so that what it sees does not depend on the code
-// page. Run as
-//   os9_nvr_windows CODE_PAGE
+// page. Then every name of a table keeps a host file of its own across
+// three boots, the names that Windows refuses, drops or takes as one in
+// other letter case among them, and the file of an earlier build for a name
+// that now takes an escape moves to its own. Run as
+//   os9_nvr_windows CODE_PAGE [SYSTEM_CODE_PAGE]
 // it first checks that the code page is CODE_PAGE: 1252 without the
-// programs' manifest (wine's with LANG=C.UTF-8), 65001 with it.
+// programs' manifest (wine's with LANG=C.UTF-8), 65001 with it; and that
+// the system's ANSI code page is SYSTEM_CODE_PAGE (1252 unless given; 932
+// with LANG=ja_JP.UTF-8, whose locale the test makes). The folders' table
+// runs where the system's page is 1252.
 #include <windows.h>
 
 #include <cstdio>
@@ -189,14 +195,133 @@ void run_in(const char* folder_utf8) {
     printf("'%s' (code page %u): %s\n", folder_utf8, GetACP(), failures ? "failures" : "ok");
 }
 
+// ---- names that Windows refuses, drops or folds ----
+
+struct own_name_case {
+    const char* name;     // in the system's ANSI code page
+    const wchar_t* host;  // the host file's name
+};
+
+// Names of every code page, then the pairs and characters of the system's
+// page: each takes a host file of its own, whatever Windows refuses in
+// names, drops at their end (dots) or takes as one in other letter case.
+// The first of each pair comes first: "save." before "save".
+std::vector<own_name_case> own_name_cases(UINT system_page) {
+    std::vector<own_name_case> cases = {
+        {"save.", L"nvr_save%2E"}, {"save", L"nvr_save"}, {"sc?re", L"nvr_sc%3Fre"},
+        {"a<b", L"nvr_a%3Cb"},     {"x\x01y", L"nvr_x%01y"},
+    };
+    if (system_page == 1252) {
+        // E-acute and e-acute, Y and y with diaeresis (0x9F and 0xFF).
+        cases.insert(cases.end(), {{"k\xC9pt", L"nvr_k%C9pt"},
+                                   {"k\xE9pt", L"nvr_k\u00e9pt"},
+                                   {"y\x9F", L"nvr_y%9F"},
+                                   {"y\xFF", L"nvr_y\u00ff"}});
+    } else if (system_page == 932) {
+        // Full-width A and a; a character whose second byte is 0x5C, the
+        // '\' of ASCII; a half-width katakana of one byte.
+        cases.insert(cases.end(), {{"\x82\x60", L"nvr_%82%60"},
+                                   {"\x82\x81", L"nvr_\uff41"},
+                                   {"\x95\x5C", L"nvr_\u8868"},
+                                   {"k\xC9", L"nvr_k\uff89"}});
+    }
+    return cases;
+}
+
+// The file an earlier build wrote for a name that now takes an escape, and
+// the name's own host file.
+struct earlier_case {
+    const char* name;
+    const wchar_t* earlier;
+    const wchar_t* own;
+};
+
+std::vector<earlier_case> earlier_cases(UINT system_page) {
+    if (system_page == 1252) return {{"k\xC9pt", L"nvr_k\u00c9pt", L"nvr_k%C9pt"}};
+    if (system_page == 932) return {{"\x82\x60", L"nvr_\uff21", L"nvr_%82%60"}};
+    return {};
+}
+
+bool holds(int index, const std::string& text) {
+    return index >= 0 && nvr_files[index].size == text.size() && !memcmp(nvr_files[index].data, text.data(), text.size());
+}
+
+// Three boots: the names of the table written with their own texts; each
+// read back with its own text and the first of each pair deleted; the
+// deleted ones gone, the others still there. Then, in a fresh folder, the
+// file of an earlier build read under its name at boot and moved to the
+// name's own host file, so that the plain name is free for the other name
+// of its pair.
+void own_names(UINT system_page) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::string folder = "gh_nvr_names_" + std::to_string(GetACP()) + "_" + std::to_string(system_page);
+    const std::wstring saves = std::wstring(temp) + wide(folder.c_str());
+    std::string saves_narrow;
+    narrow(saves, &saves_narrow);
+    remove_folder(saves);
+    CreateDirectoryW(saves.c_str(), nullptr);
+    snprintf(saves_dir, sizeof saves_dir, "%s", saves_narrow.c_str());
+    auto in_saves = [&](const wchar_t* name) { return saves + L"\\" + name; };
+    const std::vector<own_name_case> cases = own_name_cases(system_page);
+    auto text_of = [](const own_name_case& c) {
+        std::string shown;
+        for (const char* p = c.name; *p; p++) {
+            char hex[8];
+            snprintf(hex, sizeof hex, (u8)*p >= 0x20 && (u8)*p < 0x7F ? "%c" : "\\x%02X", (u8)*p);
+            shown += hex;
+        }
+        return "'" + shown + "'";
+    };
+
+    os9_init();
+    for (const own_name_case& c : cases) put(nvr_create(c.name), text_of(c).c_str());
+    for (const own_name_case& c : cases)
+        check(file_text(in_saves(c.host)) == text_of(c), folder, ("the host file of " + text_of(c)).c_str());
+    check(listing(saves).size() == cases.size() + 1, folder, "one host file for each name, and csd");
+
+    os9_init();
+    std::vector<bool> deleted(cases.size());
+    for (size_t i = 0; i < cases.size(); i++) {
+        const own_name_case& c = cases[i];
+        check(holds(nvr_find(c.name), text_of(c)), folder, ("the second boot reads " + text_of(c)).c_str());
+        // "save." and the first of each pair of the system's page.
+        deleted[i] = i == 0 || (i >= 5 && (i - 5) % 2 == 0);
+        if (deleted[i]) delete_call(("/nvr/" + std::string(c.name)).c_str());
+    }
+
+    os9_init();
+    for (size_t i = 0; i < cases.size(); i++) {
+        const own_name_case& c = cases[i];
+        if (deleted[i])
+            check(nvr_find(c.name) < 0 && !exists(in_saves(c.host)), folder, ("I$Delete removed " + text_of(c)).c_str());
+        else
+            check(holds(nvr_find(c.name), text_of(c)), folder, ("the third boot still reads " + text_of(c)).c_str());
+    }
+
+    for (const earlier_case& c : earlier_cases(system_page)) {
+        remove_folder(saves);
+        CreateDirectoryW(saves.c_str(), nullptr);
+        write_file(in_saves(c.earlier), "an earlier build's");
+        os9_init();
+        check(holds(nvr_find(c.name), "an earlier build's"), folder, "the earlier build's file is read under its name");
+        check(file_text(in_saves(c.own)) == "an earlier build's", folder, "and moved to the name's own host file");
+        check(!exists(in_saves(c.earlier)), folder, "the earlier build's file is gone");
+    }
+    remove_folder(saves);
+    printf("own host file names (code page %u, system's %u): %s\n", GetACP(), system_page,
+           failures ? "failures" : "ok");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: os9_nvr_windows CODE_PAGE\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: os9_nvr_windows CODE_PAGE [SYSTEM_CODE_PAGE]\n");
         return 2;
     }
     const UINT expected_page = (UINT)atoi(argv[1]);
+    const UINT expected_system_page = argc == 3 ? (UINT)atoi(argv[2]) : 1252;
     if (GetACP() != expected_page) {
         fprintf(stderr, "FAILED: the ANSI code page is %u, expected %u\n", GetACP(), expected_page);
         return 1;
@@ -214,11 +339,18 @@ int main(int argc, char** argv) {
            (unsigned long)system_page);
     for (const char* p = e_acute; *p; p++) printf(" %02X", (unsigned char)*p);
     printf("\n");
+    if (system_page != expected_system_page) {
+        fprintf(stderr, "FAILED: the system's ANSI code page is %lu, expected %u\n", (unsigned long)system_page,
+                expected_system_page);
+        return 1;
+    }
     // Folders of this code page's own, so that the builds for both pages
-    // can run at once.
+    // can run at once. The folders' checks take the system's page as 1252.
     const std::string own = "gh_nvr_windows_" + std::to_string(expected_page);
-    for (const char* name : {"", " Grundholt – CD-i", " Šimon œuvre", " Дмитрий 游戏"})
-        run_in((own + name).c_str());
+    if (system_page == 1252)
+        for (const char* name : {"", " Grundholt – CD-i", " Šimon œuvre", " Дмитрий 游戏"})
+            run_in((own + name).c_str());
+    own_names((UINT)system_page);
     if (!failures) printf("nvr host files: ok\n");
     return failures ? 1 : 0;
 }
