@@ -391,6 +391,19 @@ u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count) {
 
 namespace {
 
+// Whether another host file of the listing holds an NVR name that the game
+// takes as this one's (os9_name_equal) and wins over it: the name's own
+// host file wins (on Linux "nvr_demo" over "nvr_DEMO" made by hand), else
+// the first in the listing's order.
+bool shadowed(const std::vector<host_file>& files, size_t index) {
+    const host_file& mine = files[index];
+    for (size_t i = 0; i < files.size(); i++) {
+        if (i == index || !os9_name_equal(files[i].name.c_str(), mine.name.c_str())) continue;
+        if (files[i].own > mine.own || (files[i].own == mine.own && i < index)) return true;
+    }
+    return false;
+}
+
 // A file that an earlier build wrote under a name that now takes an escape
 // (a name that differs from the NVR name's own host file name in more than
 // ASCII capitals) is written under its own name, and the old one removed
@@ -409,13 +422,16 @@ void move_to_own_name(const nvr_file& f, const host_file& host, const char* old_
 }  // namespace
 
 // Loads every "nvr_*" host file of the saves folder into a free slot, in
-// the order of their names.
+// the order of their names, one file for each NVR name.
 void nvr_load_host_files() {
-    for (const host_file& host : host_files()) {
+    const std::vector<host_file> files = host_files();
+    for (size_t at = 0; at < files.size(); at++) {
+        const host_file& host = files[at];
         // One file per name, ASCII case ignored, as the game finds them: a
-        // second host file of a name (other capitals, or the same first 63
-        // characters) stays on disk unloaded.
-        if (nvr_find(host.name.c_str()) >= 0) {
+        // host file that another one of its name wins over, or whose name a
+        // file already loaded holds in its first 63 characters, stays on
+        // disk unloaded.
+        if (shadowed(files, at) || nvr_find(host.name.c_str()) >= 0) {
             log_msg(1, "NVR host file %s names a file already loaded: not loaded", host.file.c_str());
             continue;
         }

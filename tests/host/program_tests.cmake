@@ -95,6 +95,14 @@ function(program_tests prefix hd standard emulator)
     FILES ${game}/saves/nvr_demo_runs=41 CONSOLE CONSOLE_RUN 42 EXPECT "saves/nvr_demo_runs=^42$")
   program_case(demo_counter_garbage STATUS 0 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
     FILES ${game}/saves/nvr_demo_runs=x7 CONSOLE CONSOLE_RUN 1)
+  if(NOT WIN32)
+    # A counter file in other capitals made by hand beside the game's own
+    # (on Windows they would be one file): the game's own is read and
+    # written, the other left alone.
+    program_case(demo_counter_other_capitals STATUS 0 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
+      FILES ${game}/saves/nvr_DEMO_RUNS=7 ${game}/saves/nvr_demo_runs=41 CONSOLE CONSOLE_RUN 42
+      EXPECT "saves/nvr_demo_runs=^42$" "saves/nvr_DEMO_RUNS=^7$")
+  endif()
 
   # ---- exit statuses: F$Exit's low word; a fatal report ends with 1 ----
   program_case(exit_status STATUS 3 PLACE ${game}/disc/status.bin=${discs}/exit_status.bin

@@ -282,6 +282,27 @@ TEST_F(NvrTest, FilesOfEarlierBuildsAreReadAndMovedToTheirOwnNames) {
     EXPECT_EQ(files_in_use(), (int)std::size(cases) + 1);
 }
 
+// A host file whose name differs from the game's own only in ASCII
+// capitals (made by hand) no longer hides the game's own file: the own file
+// is loaded, the other one left as it is. Alone, such a file is still
+// loaded under its name, and stays until the game writes the file.
+TEST_F(NvrTest, TheNamesOwnFileWinsOverOtherCapitals) {
+    write_saves_file("nvr_DEMO_RUNS", "9");
+    write_saves_file("nvr_demo_runs", "2");
+    write_saves_file("nvr_Alone", "a");
+    os9_init();
+    EXPECT_EQ(files_in_use(), 3);
+    int runs = nvr_find("DEMO_RUNS");
+    ASSERT_GE(runs, 0);
+    EXPECT_STREQ(nvr_files[runs].name, "demo_runs");
+    EXPECT_EQ(contents(runs), "2");
+    EXPECT_EQ(saves_file("nvr_DEMO_RUNS"), "9");
+    int alone = nvr_find("alone");
+    ASSERT_GE(alone, 0);
+    EXPECT_STREQ(nvr_files[alone].name, "Alone");
+    EXPECT_EQ(saves_file("nvr_Alone"), "a");
+}
+
 // A host file that cannot be written: the log says so once for the name,
 // and the file in memory keeps its contents.
 TEST_F(NvrTest, AHostFileThatCannotBeWrittenIsSaidOnce) {
