@@ -82,9 +82,10 @@ bool is_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 // another of other letter case (platform_name_char_from_system), and an
 // ESCAPE that two digits follow, which would read as an escape. Every
 // name so gets a host file of its own on both hosts, and the host file's
-// name maps back to it; since the game's letters are lower-cased, a name
-// that earlier builds wrote reads as an escape only where it held ESCAPE
-// and two digits, and those are told apart by writing the name again.
+// name maps back to it. A name that earlier builds wrote reads as one with
+// escapes only where it held ESCAPE and two digits; the name read so would
+// not give that host file name again, so the file is taken under its plain
+// name (nvr_name_of_host).
 constexpr char ESCAPE = '%';
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
