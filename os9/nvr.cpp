@@ -433,7 +433,7 @@ void nvr_load_host_files() {
         // file already loaded holds in its first 63 characters, stays on
         // disk unloaded.
         if (shadowed(files, at) || nvr_find(host.name.c_str()) >= 0) {
-            log_msg(1, "NVR host file %s names a file already loaded: not loaded", host.file.c_str());
+            log_msg(1, "NVR host file %s holds the NVR name of another host file: not loaded", host.file.c_str());
             continue;
         }
         char path[PLATFORM_PATH_BYTES];

@@ -699,9 +699,10 @@ TEST_F(Os9StateTest, BootTakesNvrHostFilesInTheOrderOfTheirNames) {
 }
 
 // Host files whose names give one NVR name (the first 63 characters alike,
-// or, where the host keeps the case of names, other capitals): the first
-// in the order of the names is loaded and the others stay on disk, so that
-// the machine holds one file per name and a state of it loads.
+// or, where the host keeps the case of names, other capitals): one is
+// loaded (the name's own host file, else the first in the order of the
+// names) and the others stay on disk, so that the machine holds one file
+// per name and a state of it loads.
 TEST_F(Os9StateTest, BootLoadsOneFilePerNameAndItsStateLoads) {
     const std::string long_name(63, 'n');
     write_saves_file("nvr_" + long_name + "1", "first");
@@ -713,10 +714,10 @@ TEST_F(Os9StateTest, BootLoadsOneFilePerNameAndItsStateLoads) {
     os9_init();
     EXPECT_EQ(contents(nvr_files[nvr_find(long_name.c_str())]), "first");
     if (!PLATFORM_NAMES_IGNORE_CASE) {
-        EXPECT_EQ(contents(nvr_files[nvr_find("twice")]), "capitals");
+        EXPECT_EQ(contents(nvr_files[nvr_find("twice")]), "small letters");
     }
     EXPECT_EQ(files_in_use(), PLATFORM_NAMES_IGNORE_CASE ? 2 : 3);
-    EXPECT_EQ(log_count("names a file already loaded"), PLATFORM_NAMES_IGNORE_CASE ? 1 : 2);
+    EXPECT_EQ(log_count("holds the NVR name of another host file"), PLATFORM_NAMES_IGNORE_CASE ? 1 : 2);
     EXPECT_EQ(saves_file("nvr_" + long_name + "2"), "second");
     EXPECT_EQ(load(capture()), 0);
 }
