@@ -7,6 +7,7 @@
 #include "base/log_once.h"
 #include "base/platform.h"
 #include "core/core.h"
+#include "disc/disc_text.h"
 #include "host/host.h"
 #include "host/window.h"
 #include "smooth/smooth.h"
@@ -34,6 +35,15 @@ bool read_setting(const char* line, const char* key, i32* value) {
     return read_option_number(&p, value);
 }
 
+// Skips the UTF-8 byte order mark at the file's start, which Notepad before
+// Windows 10 1903 wrote into every file it saved in UTF-8: it belongs to no
+// line, so the first line's key begins after it. A file without it is read
+// from its start.
+void skip_mark(FILE* f) {
+    char start[DISC_UTF8_MARK_LENGTH];
+    if (fread(start, 1, sizeof start, f) != sizeof start || memcmp(start, DISC_UTF8_MARK, sizeof start) != 0) rewind(f);
+}
+
 }  // namespace
 
 void settings_read() {
@@ -41,6 +51,7 @@ void settings_read() {
     char path[SETTINGS_PATH_SIZE];
     FILE* f = settings_path(path, sizeof path, "") == 0 ? platform_file_open(path, "r") : nullptr;
     if (f) {
+        skip_mark(f);
         char line[SETTINGS_LINE_SIZE];
         while (fgets(line, sizeof line, f)) {
             i32 v;

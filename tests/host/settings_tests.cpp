@@ -63,6 +63,12 @@ const line_case line_cases[] = {
     {"a huge number is clamped, not undefined", "aspect=99999999999999999999\nrunahead=-99999999999\n", 3, 5, 0, 0,
      0},
     {"run-ahead is clamped to 3", "runahead=7\n", 0, 5, 0, 0, 3},
+    // Notepad's UTF-8 byte order mark belongs to the file, not to its first line.
+    {"a byte order mark before the first line", "\xEF\xBB\xBF" "aspect=2\nfilter=3\n", 2, 3, 3, 0, 1},
+    {"the mark alone", "\xEF\xBB\xBF", 0, 5, 0, 0, 1},
+    {"part of a mark is text", "\xEF\xBB" "aspect=2\nfilter=3\n", 0, 3, 3, 0, 1},
+    {"a mark before a later line is text", "filter=1\n\xEF\xBB\xBF" "aspect=2\n", 0, 1, 1, 0, 1},
+    {"a mark after a blank is text", " \xEF\xBB\xBF" "aspect=2\n", 0, 5, 0, 0, 1},
 };
 
 class SettingsLineTest : public SettingsTest, public ::testing::WithParamInterface<line_case> {};
@@ -84,6 +90,21 @@ TEST_F(SettingsTest, ALongLineIsReadOnInPiecesOf127) {
     settings_read();
     EXPECT_EQ(aspect_mode, 2);  // the second piece begins with the key
     EXPECT_EQ(filter_mode, 1);
+}
+
+TEST_F(SettingsTest, BehindAMarkTheFirstLineIsReadInPiecesFromItsKey) {
+    write("\xEF\xBB\xBF" + std::string(127, 'x') + "aspect=2\n");
+    settings_read();
+    EXPECT_EQ(aspect_mode, 2);
+}
+
+// A file that Notepad saved keeps its first setting when the program
+// rewrites it, and is written without the mark.
+TEST_F(SettingsTest, AMarkedFileKeepsItsFirstSettingAcrossARewrite) {
+    write("\xEF\xBB\xBF" "aspect=2\nfilter=3\n");
+    settings_read();
+    settings_save();
+    EXPECT_EQ(read().substr(0, 18), "aspect=2\nfilter=3\n");
 }
 
 TEST_F(SettingsTest, OptionsWinOverTheFile) {
