@@ -102,6 +102,14 @@ int platform_text_to_system(const char* text, char* out, size_t size);
 // and keeps only the lower-case one of such a pair apart). The Linux
 // build's names are bytes: each byte is a character that stands for itself.
 int platform_name_char_from_system(const char* text, size_t* length, char* out, size_t size);
+// The same between UTF-8 (the text of a file that says it is Unicode, by
+// its byte order mark or by being UTF-16) and the narrow paths' code page:
+// the text stays as it is where that page is UTF-8 (the Linux build, whose
+// names are bytes; Windows under the manifest), and is converted exactly
+// where it is another (Windows before it had the UTF-8 code page, where the
+// manifest's setting is ignored). 0, or -1 as above.
+int platform_text_from_utf8(const char* text, char* out, size_t size);
+int platform_text_to_utf8(const char* text, char* out, size_t size);
 
 // ---- program entry: the program's own file, folders ----
 // The separator of the paths this build makes.

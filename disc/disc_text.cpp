@@ -32,13 +32,21 @@ int disc_format(char* out, size_t size, const char* format, ...) {
     return 0;
 }
 
-bool disc_read_line(FILE* f, disc_line& line) {
+namespace {
+
+int next_byte(disc_text_file& t) {
+    if (t.ahead_next < t.ahead_count) return t.ahead[t.ahead_next++];
+    return getc(t.f);
+}
+
+// One line of bytes up to and including '\n'; false at the end.
+bool read_bytes_line(disc_text_file& t, disc_line& line) {
     line.length = 0;
     line.overlong = false;
     line.has_break = false;
     int c;
     bool any = false;
-    while ((c = getc(f)) != EOF) {
+    while ((c = next_byte(t)) != EOF) {
         any = true;
         if (line.length < DISC_LINE_MAX) line.text[line.length++] = (char)c;
         else line.overlong = true;
@@ -51,13 +59,84 @@ bool disc_read_line(FILE* f, disc_line& line) {
     return any;
 }
 
-bool disc_line_drop_mark(disc_line& line) {
-    if (line.length < DISC_UTF8_MARK_LENGTH || memcmp(line.text, DISC_UTF8_MARK, DISC_UTF8_MARK_LENGTH) != 0)
-        return false;
-    line.length -= DISC_UTF8_MARK_LENGTH;
-    memmove(line.text, line.text + DISC_UTF8_MARK_LENGTH, line.length + 1);  // with the NUL
+// One line of UTF-16 LE units up to and including the unit '\n'.
+bool read_units_line(disc_text_file& t, disc_line& line) {
+    line.length = 0;
+    line.overlong = false;
+    line.has_break = false;
+    bool any = false;
+    int low;
+    while ((low = next_byte(t)) != EOF) {
+        any = true;
+        const int high = next_byte(t);
+        if (high == EOF) break;  // half a unit at the file's end: no text
+        if (line.length + 2 < DISC_LINE_MAX) {
+            line.text[line.length++] = (char)low;
+            line.text[line.length++] = (char)high;
+        } else {
+            line.overlong = true;
+        }
+        if (low == '\n' && high == 0) {
+            line.has_break = true;
+            break;
+        }
+    }
+    line.text[line.length] = 0;
+    return any;
+}
+
+unsigned unit_at(const disc_line& line, size_t i) {
+    return (unsigned char)line.text[i] | (unsigned)(unsigned char)line.text[i + 1] << 8;
+}
+
+// Appends code point c as UTF-8; false when it does not fit.
+bool put_utf8(disc_line& out, unsigned c) {
+    unsigned char bytes[4];
+    size_t n;
+    if (c < 0x80) {
+        bytes[0] = (unsigned char)c;
+        n = 1;
+    } else if (c < 0x800) {
+        bytes[0] = (unsigned char)(0xC0 | c >> 6);
+        bytes[1] = (unsigned char)(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        bytes[0] = (unsigned char)(0xE0 | c >> 12);
+        bytes[1] = (unsigned char)(0x80 | (c >> 6 & 0x3F));
+        bytes[2] = (unsigned char)(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = (unsigned char)(0xF0 | c >> 18);
+        bytes[1] = (unsigned char)(0x80 | (c >> 12 & 0x3F));
+        bytes[2] = (unsigned char)(0x80 | (c >> 6 & 0x3F));
+        bytes[3] = (unsigned char)(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    if (out.length + n > DISC_LINE_MAX) return false;
+    memcpy(out.text + out.length, bytes, n);
+    out.length += n;
     return true;
 }
+
+void copy_line(const disc_line& from, disc_line& to) {
+    memcpy(to.text, from.text, from.length + 1);  // with the NUL
+    to.length = from.length;
+    to.overlong = from.overlong;
+    to.has_break = from.has_break;
+}
+
+// The line's text through a conversion of the platform seam into out:
+// true when it converted; out is the line as it is otherwise.
+bool converted(int (*convert)(const char*, char*, size_t), const disc_line& line, disc_line& out) {
+    copy_line(line, out);
+    static char text[DISC_LINE_MAX + 1];
+    if (convert(line.text, text, sizeof text) != 0) return false;
+    out.length = strlen(text);
+    memcpy(out.text, text, out.length + 1);
+    return true;
+}
+
+}  // namespace
 
 bool disc_is_utf8(const char* text, size_t length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -94,17 +173,96 @@ bool disc_is_utf8(const char* text, size_t length) {
     return true;
 }
 
-void disc_line_as_path_text(disc_line& line) {
-    if (disc_is_utf8(line.text, line.length) || memchr(line.text, 0, line.length)) return;
-    static char converted[DISC_LINE_MAX + 1];
-    if (platform_text_from_system(line.text, converted, sizeof converted) != 0) return;
-    line.length = strlen(converted);
-    memcpy(line.text, converted, line.length + 1);
+void disc_text_begin(disc_text_file& t, FILE* f) {
+    t.f = f;
+    t.encoding = DISC_TEXT_PLAIN;
+    t.ahead_count = t.ahead_next = 0;
+    // Only as many bytes as the marks need are read ahead, one at a time,
+    // so that a byte that is no mark's is given back as text.
+    int c;
+    while (t.ahead_count < DISC_UTF8_MARK_LENGTH && (c = getc(f)) != EOF) {
+        t.ahead[t.ahead_count++] = (unsigned char)c;
+        const bool utf8 = memcmp(t.ahead, DISC_UTF8_MARK, t.ahead_count) == 0;
+        const bool utf16 =
+            t.ahead_count <= DISC_UTF16LE_MARK_LENGTH && memcmp(t.ahead, DISC_UTF16LE_MARK, t.ahead_count) == 0;
+        if (utf16 && t.ahead_count == DISC_UTF16LE_MARK_LENGTH) t.encoding = DISC_TEXT_UTF16LE;
+        if (utf8 && t.ahead_count == DISC_UTF8_MARK_LENGTH) t.encoding = DISC_TEXT_UTF8;
+        if (t.encoding != DISC_TEXT_PLAIN) {
+            t.ahead_count = 0;
+            return;
+        }
+        if (!utf8 && !utf16) return;
+    }
 }
 
-bool disc_read_text_line(FILE* f, disc_line& line, bool first) {
-    if (!disc_read_line(f, line)) return false;
-    if (first) disc_line_drop_mark(line);
-    disc_line_as_path_text(line);
+bool disc_text_read_stored(disc_text_file& t, disc_line& line) {
+    return t.encoding == DISC_TEXT_UTF16LE ? read_units_line(t, line) : read_bytes_line(t, line);
+}
+
+void disc_line_from_utf16(const disc_line& stored, disc_line& out) {
+    out.length = 0;
+    out.overlong = stored.overlong;
+    out.has_break = stored.has_break;
+    const size_t units_end = stored.length & ~(size_t)1;
+    for (size_t i = 0; i < units_end; i += 2) {
+        unsigned c = unit_at(stored, i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 2 < units_end && unit_at(stored, i + 2) >= 0xDC00 &&
+            unit_at(stored, i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit_at(stored, i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0;  // a surrogate without its partner
+        }
+        if (!put_utf8(out, c)) {
+            out.overlong = true;
+            break;
+        }
+    }
+    out.text[out.length] = 0;
+}
+
+bool disc_utf16_from_utf8(const char* text, size_t length, char* out, size_t size, size_t* out_length) {
+    if (!disc_is_utf8(text, length)) return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t n = 0;
+    auto put = [&](unsigned unit) {
+        if (n + 2 > size) return false;
+        out[n++] = (char)(unit & 0xFF);
+        out[n++] = (char)(unit >> 8);
+        return true;
+    };
+    for (size_t i = 0; i < length;) {
+        // Valid UTF-8: the lead byte tells the length, the rest add 6 bits each.
+        unsigned c = p[i];
+        size_t more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        if (more) c &= 0x3F >> more;
+        for (size_t k = 1; k <= more; k++) c = c << 6 | (p[i + k] & 0x3F);
+        i += more + 1;
+        const bool fits = c < 0x10000 ? put(c) : put(0xD800 + ((c - 0x10000) >> 10)) && put(0xDC00 + (c & 0x3FF));
+        if (!fits) return false;
+    }
+    *out_length = n;
+    return true;
+}
+
+void disc_line_readings(const disc_line& line, bool unicode, disc_text_line& out) {
+    if (memchr(line.text, 0, line.length)) {
+        copy_line(line, out.text);
+        return;
+    }
+    if (unicode) converted(platform_text_from_utf8, line, out.text);
+    else if (disc_is_utf8(line.text, line.length)) copy_line(line, out.text);
+    else converted(platform_text_from_system, line, out.text);
+}
+
+bool disc_text_read_line(disc_text_file& t, disc_text_line& line) {
+    static disc_line stored, decoded;
+    if (!disc_text_read_stored(t, stored)) return false;
+    if (t.encoding == DISC_TEXT_UTF16LE) {
+        disc_line_from_utf16(stored, decoded);
+        disc_line_readings(decoded, true, line);
+    } else {
+        disc_line_readings(stored, false, line);
+    }
     return true;
 }

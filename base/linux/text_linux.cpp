@@ -20,3 +20,7 @@ int copy(const char* text, char* out, size_t size) {
 int platform_text_from_system(const char* text, char* out, size_t size) { return copy(text, out, size); }
 
 int platform_text_to_system(const char* text, char* out, size_t size) { return copy(text, out, size); }
+
+int platform_text_from_utf8(const char* text, char* out, size_t size) { return copy(text, out, size); }
+
+int platform_text_to_utf8(const char* text, char* out, size_t size) { return copy(text, out, size); }

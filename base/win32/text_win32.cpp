@@ -1,4 +1,4 @@
-// Text of the system's ANSI code page on Windows. Under the programs'
+// Text of the system's ANSI code page, and of UTF-8, on Windows. Under the programs'
 // manifest GetACP answers 65001 (UTF-8), so the system's own ANSI code page,
 // the one programs without the manifest get, is asked of the system's
 // locale; MultiByteToWideChar and WideCharToMultiByte convert through
@@ -67,4 +67,18 @@ int platform_text_to_system(const char* text, char* out, size_t size) {
     if (!text || !out || !size) return -1;
     if (ascii(text)) return convert_exactly(0, 0, text, out, size);
     return convert_exactly(GetACP(), system_page(), text, out, size);
+}
+
+// The narrow paths' code page is GetACP's: 65001 under the manifest, where
+// convert_exactly keeps the text as it is.
+int platform_text_from_utf8(const char* text, char* out, size_t size) {
+    if (!text || !out || !size) return -1;
+    if (ascii(text)) return convert_exactly(0, 0, text, out, size);
+    return convert_exactly(CP_UTF8, GetACP(), text, out, size);
+}
+
+int platform_text_to_utf8(const char* text, char* out, size_t size) {
+    if (!text || !out || !size) return -1;
+    if (ascii(text)) return convert_exactly(0, 0, text, out, size);
+    return convert_exactly(GetACP(), CP_UTF8, text, out, size);
 }

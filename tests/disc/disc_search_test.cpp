@@ -10,6 +10,7 @@
 #include "core/core.h"
 #include "disc/disc.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/disc/utf16_text.h"
 #include "tests/log_capture.h"
 
 namespace {
@@ -144,7 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "REM\n\xEF\xBB\xBF" "FILE \"other.bin\"\nFILE \"game.bin\"\n", "g/game.cue", "g/game.bin", 0},
         // Names on Linux are bytes: no code page converts them.
         cue_case{"a line not in UTF-8 keeps its bytes", "g/game.cue", "FILE \"g\xE9me.bin\" BINARY\n",
-                 "g/game.cue", "g/g\xE9me.bin", -1}));
+                 "g/game.cue", "g/g\xE9me.bin", -1},
+        // Notepad's "Unicode": UTF-16 LE behind its mark.
+        cue_case{"a UTF-16 sheet", "g/game.cue", utf16le_file(u"REM made by hand\r\nFILE \"game.bin\" BINARY\r\n"),
+                 "g/game.cue", "g/game.bin", 0},
+        cue_case{"a UTF-16 sheet without its mark names no file", "g/game.cue",
+                 utf16le_units(u"FILE \"game.bin\" BINARY\r\n"), "g/game.cue", "g/game.cue", -1},
+        cue_case{"a UTF-16 name with an unpaired surrogate names no file", "g/game.cue",
+                 utf16le_file(u"FILE \"") + "\x3D\xD8" + utf16le_units(u"game.bin\"\nFILE \"other.bin\"\n"),
+                 "g/game.cue", "", -1},
+        cue_case{"a UTF-16 FILE line too long to hold is not passed over for a later one", "g/game.cue",
+                 utf16le_file(u"FILE " + std::u16string(5000, u' ') + u"\"other.bin\"\nFILE \"game.bin\"\n"),
+                 "g/game.cue", "", -1}));
+
+TEST_F(DiscSearch, AUtf16SheetNamesItsFileInUtf8) {
+    // Linux's names are bytes, in UTF-8 here.
+    const std::string bin = put_game("g" + SEP + "Spiel \xE2\x80\x93 \xE6\xB8\xB8.bin");
+    write_text(folder.at("g" + SEP + "sheet.cue"), utf16le_file(u"FILE \"Spiel \u2013 \u6E38.bin\" BINARY\r\n"));
+    char out[1024];
+    EXPECT_EQ(resolve_disc_path(folder.at("g" + SEP + "sheet.cue").c_str(), out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), bin);
+}
 
 TEST_F(DiscSearch, BareSheetNamesResolveInTheCurrentFolder) {
     put_game("g" + SEP + "game.bin");

@@ -5,7 +5,9 @@
 
 #include "core/core.h"
 #include "disc/disc.h"
+#include "tests/core/param_name.h"
 #include "tests/disc/disc_fixture.h"
+#include "tests/disc/utf16_text.h"
 #include "tests/log_capture.h"
 
 namespace {
@@ -64,7 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"a byte order mark before the first line's entry", "\xEF\xBB\xBF" "disc=/x.bin\n", "/x.bin"},
         read_case{"a mark before a later line is text", "[paths]\n\xEF\xBB\xBF" "disc=/x.bin\n", ""},
         // Names on Linux are bytes: no code page converts them.
-        read_case{"a line not in UTF-8 keeps its bytes", "disc=/g\xE9me.bin\n", "/g\xE9me.bin"}));
+        read_case{"a line not in UTF-8 keeps its bytes", "disc=/g\xE9me.bin\n", "/g\xE9me.bin"},
+        // Notepad's "Unicode": UTF-16 LE behind its mark, read as UTF-8.
+        read_case{"UTF-16", utf16le_file(u"[paths]\r\n  Disc = \"/x.bin\"\r\n"), "/x.bin"},
+        read_case{"UTF-16 beyond ASCII", utf16le_file(u"disc=Spiel \u2013 \u6E38.bin\n"),
+                  "{P}Spiel \xE2\x80\x93 \xE6\xB8\xB8.bin"},
+        read_case{"UTF-16 without its mark is no entry", utf16le_units(u"disc=/x.bin\n"), ""},
+        read_case{"a UTF-16 entry with an unpaired surrogate is no path",
+                  utf16le_file(u"disc=/a.bin\ndisc=/x") + "\x3D\xD8" + utf16le_units(u".bin\n"), ""}));
 
 TEST_F(SharedIni, NoFileIsNoEntry) {
     char out[1024];
@@ -128,6 +137,66 @@ INSTANTIATE_TEST_SUITE_P(
         write_case{"the mark alone", true, "\xEF\xBB\xBF", "/d/game.cue", "\xEF\xBB\xBF" + HEADER, "/d/game.cue"},
         write_case{"a line not in UTF-8 is kept as read", true, "[paths]\nname=Spiel \x96 Grundholt\ndisc=x\n",
                    "/d/game.cue", "[paths]\nname=Spiel \x96 Grundholt\n", "/d/game.cue"}));
+
+// A UTF-16 file is written back in UTF-16, behind its mark: its other lines
+// as their units were, the entry and the header as units too.
+struct utf16_write_case {
+    const char* what;
+    std::string before;  // the whole file
+    const char* path;
+    std::string after;  // the whole file
+};
+
+class IniWriteUtf16 : public SharedIni, public ::testing::WithParamInterface<utf16_write_case> {};
+
+TEST_P(IniWriteUtf16, KeepsTheEncodingAndTheOtherLines) {
+    const utf16_write_case& c = GetParam();
+    write_text(ini, c.before);
+    shared_ini_write_disc(c.path);
+    EXPECT_EQ(read_text(ini), c.after) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(ini + ".new")) << c.what;
+    char out[1024];
+    ASSERT_EQ(shared_ini_read_disc(out, sizeof out), 0) << c.what;
+    EXPECT_EQ(std::string(out), c.path) << c.what;
+}
+
+const std::u16string UNITS_3000(3000, u'\u6E38');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWriteUtf16,
+    ::testing::Values(
+        utf16_write_case{"the entry moves to the end",
+                         utf16le_file(u"[paths]\r\ndisc=old.cue\r\n[video]\r\nfilter=3\r\n"), "/d/game.cue",
+                         utf16le_file(u"[paths]\r\n[video]\r\nfilter=3\r\ndisc=/d/game.cue\n")},
+        utf16_write_case{"only disc lines: the header", utf16le_file(u"disc=a\n"), "/d/game.cue",
+                         utf16le_file(u"; Grundholt settings shared by the original and HD programs\n[paths]\n"
+                                      u"disc=/d/game.cue\n")},
+        utf16_write_case{"the mark alone", utf16le_file(u""), "/d/game.cue",
+                         utf16le_file(u"; Grundholt settings shared by the original and HD programs\n[paths]\n"
+                                      u"disc=/d/game.cue\n")},
+        utf16_write_case{"a last line without a break gets one", utf16le_file(u"[video]\nfilter=3"), "/d/game.cue",
+                         utf16le_file(u"[video]\nfilter=3\ndisc=/d/game.cue\n")},
+        utf16_write_case{"a path beyond ASCII", utf16le_file(u"[paths]\n"), "/d/Spiel \xE2\x80\x93 \xE6\xB8\xB8.cue",
+                         utf16le_file(u"[paths]\ndisc=/d/Spiel \u2013 \u6E38.cue\n")},
+        utf16_write_case{"a line that does not decode is kept as its units",
+                         utf16le_file(u"name=") + "\x3D\xD8" + utf16le_units(u"\n"), "/d/game.cue",
+                         utf16le_file(u"name=") + "\x3D\xD8" + utf16le_units(u"\ndisc=/d/game.cue\n")},
+        utf16_write_case{"half a unit at the end is no text and goes", utf16le_file(u"[video]\n") + "x", "/d/game.cue",
+                         utf16le_file(u"[video]\ndisc=/d/game.cue\n")},
+        // 6,002 bytes of units are kept, another 6,002 would pass 8,191.
+        utf16_write_case{"the kept lines stay below 8,192 bytes as stored",
+                         utf16le_file(UNITS_3000 + u"\n" + UNITS_3000 + u"\n[z]\n"), "/d/game.cue",
+                         utf16le_file(UNITS_3000 + u"\n[z]\ndisc=/d/game.cue\n")}),
+    [](const ::testing::TestParamInfo<utf16_write_case>& info) { return param_name(info.param.what); });
+
+TEST_F(SharedIni, AUtf16FileIsLeftAsItIsForAPathThatIsNotUtf8) {
+    // A Linux name's bytes that are not UTF-8 have no UTF-16 form.
+    const std::string before = utf16le_file(u"[paths]\ndisc=old.cue\n");
+    write_text(ini, before);
+    shared_ini_write_disc("/d/g\xE9me.cue");
+    EXPECT_EQ(read_text(ini), before);
+    EXPECT_FALSE(std::filesystem::exists(ini + ".new"));
+}
 
 TEST_F(SharedIni, ProgramFolderInOtherLetterCaseIsShortenedToo) {
     std::string upper = folder.path;

@@ -4,6 +4,7 @@
 #         [-DTEMP_WORKDIR=<name>] -DDISC=<demo .bin> -DCUE=<demo .cue>
 #         [-DAT=<program folder>] [-DCWD=<current folder>]
 #         [-DPLACE=<path>[=cue|=<source file>]|...] [-DFILES=<path>=<text>|...]
+#         [-DUTF16=<path>=<text>|...]
 #         [-DARGS=<arg>|...] [-DRUNS=<n>] -DSTATUS=<exit status>
 #         [-DDISC_IMAGE=<regex>|NONE] [-DSTDERR=<regex>]
 #         [-DCONSOLE=<file> [-DCONSOLE_RUN=<n>]]
@@ -15,7 +16,8 @@
 # that its folder search never leaves WORKDIR, and runs in WORKDIR/CWD
 # (default AT). PLACE and FILES paths are relative to WORKDIR: PLACE copies
 # the demo disc (or its .cue sheet, or another file) there, FILES writes the
-# text. In texts and regular expressions the two characters \n stand for a
+# text, UTF16 writes it in UTF-16 LE behind its mark, as Notepad saves
+# "Unicode" (converted by iconv). In texts and regular expressions the two characters \n stand for a
 # line end; in FILES and in paths \xHH stands for the byte HH. EXPECT, EXPECT_NOT,
 # ABSENT, RAMDUMP and SIZES paths are relative to the program folder; SIZES
 # names files that must exist with that many bytes.
@@ -44,6 +46,7 @@ if(NOT RUNS)
 endif()
 string(REPLACE "|" ";" places "${PLACE}")
 string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" utf16_files "${UTF16}")
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" expects "${EXPECT}")
 string(REPLACE "|" ";" expects_not "${EXPECT_NOT}")
@@ -62,7 +65,7 @@ function(unescape var)
   endwhile()
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
-foreach(list places files expects absents)
+foreach(list places files utf16_files expects absents)
   unescape(${list})
 endforeach()
 
@@ -88,6 +91,18 @@ endforeach()
 foreach(f ${files})
   string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${f}")
   file(WRITE "${WORKDIR}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+endforeach()
+string(ASCII 239 187 191 utf8_mark)  # U+FEFF, which becomes the UTF-16 mark
+foreach(f ${utf16_files})
+  string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${f}")
+  set(target "${WORKDIR}/${CMAKE_MATCH_1}")
+  file(WRITE "${target}.utf8" "${utf8_mark}${CMAKE_MATCH_2}")
+  execute_process(COMMAND iconv -f UTF-8 -t UTF-16LE INPUT_FILE "${target}.utf8" OUTPUT_FILE "${target}"
+    RESULT_VARIABLE converted)
+  file(REMOVE "${target}.utf8")
+  if(NOT converted EQUAL 0)
+    message(FATAL_ERROR "iconv cannot write ${target} in UTF-16")
+  endif()
 endforeach()
 
 set(problems "")

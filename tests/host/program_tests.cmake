@@ -32,7 +32,7 @@ function(program_tests prefix hd standard emulator)
     ${discs}/jump_loop.bin ${discs}/jump_loop_alarm.bin ${discs}/nvr_keep.bin gh_demo_disc)
 
   # program_case(<name> [STANDARD] [TEMP_WORKDIR] STATUS <n> [AT <folder>] [CWD <folder>]
-  #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [ARGS <arg>...]
+  #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [UTF16 <path>=<text>...] [ARGS <arg>...]
   #   [RUNS <n>] [DISC_IMAGE <regex>|NONE] [STDERR <regex>] [CONSOLE]
   #   [CONSOLE_RUN <n>] [EXPECT <path>=<regex>...] [EXPECT_NOT <path>=<regex>...]
   #   [ABSENT <path>...] [RAMDUMP <path>] [SIZES <path>=<bytes>...])
@@ -43,7 +43,7 @@ function(program_tests prefix hd standard emulator)
   function(program_case name)
     cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE;TEMP_WORKDIR"
       "STATUS;AT;CWD;RUNS;DISC_IMAGE;STDERR;CONSOLE_RUN;RAMDUMP"
-      "PLACE;FILES;ARGS;EXPECT;EXPECT_NOT;ABSENT;SIZES")
+      "PLACE;FILES;UTF16;ARGS;EXPECT;EXPECT_NOT;ABSENT;SIZES")
     set(program ${hd})
     if(c_STANDARD)
       set(program ${standard})
@@ -51,7 +51,7 @@ function(program_tests prefix hd standard emulator)
     set(defs -DPROGRAM=${program} -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/program_work/${name}
              -DDISC=${demo_disc} -DCUE=${demo_cue} -DSTATUS=${c_STATUS})
     list(PREPEND c_ARGS --headless)
-    foreach(key PLACE FILES ARGS EXPECT EXPECT_NOT ABSENT SIZES)
+    foreach(key PLACE FILES UTF16 ARGS EXPECT EXPECT_NOT ABSENT SIZES)
       if(DEFINED c_${key})
         string(REPLACE ";" "|" joined "${c_${key}}")
         list(APPEND defs "-D${key}=${joined}")
@@ -215,6 +215,12 @@ function(program_tests prefix hd standard emulator)
   program_case(ini_cue_mark_code_page_1252_standard STANDARD ${found_in_1252} PLACE "p/keep/${dash_bin}"
     FILES "${game}/grundholt.ini=\\xEF\\xBB\\xBFdisc=../../../../keep/${dash_in_1252}.cue\\n"
           "p/keep/Spiel – Grundholt.cue=\\xEF\\xBB\\xBFFILE \"${dash_in_1252}.bin\" BINARY\\n")
+
+  # Notepad's "Unicode": a UTF-16 grundholt.ini naming a UTF-16 sheet.
+  program_case(ini_cue_utf16 STATUS 0 PLACE "p/keep/${dash_bin}"
+    UTF16 "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/Spiel – Grundholt.cue\\n"
+          "p/keep/Spiel – Grundholt.cue=FILE \"${dash_bin}\" BINARY\\n"
+    DISC_IMAGE ".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/Spiel – Grundholt[.]bin")
 
   # ---- a program folder of 596 bytes of UTF-8 in 226 UTF-16 units, from
   # the temporary folder: more than the 512 bytes that once held it, and
