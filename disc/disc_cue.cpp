@@ -38,7 +38,9 @@ int named_path(const disc_line& line, const char* cue, char* out, size_t out_siz
 bool is_file_line(const disc_line& line) { return strncmp(line.text, "FILE", 4) == 0; }
 
 // The data file of the sheet, in the sheet's folder: 0, -1 when the sheet
-// cannot be read or names no file, -2 when the path does not fit.
+// cannot be read or names no file, -2 when the path does not fit. Where
+// the name as first read names nothing there, the other reading of its
+// bytes is tried (disc_line_readings) before the first one is given.
 int data_file_of(const char* cue, char* out, size_t out_size) {
     FILE* f = platform_file_open(cue, "rb");
     if (!f) return -1;
@@ -50,6 +52,14 @@ int data_file_of(const char* cue, char* out, size_t out_size) {
         if (!is_file_line(line.text)) continue;
         result = named_path(line.text, cue, out, out_size);
         if (result == -1) continue;
+        if (line.has_other && (result != 0 || !disc_path_names_file(out)) && is_file_line(line.other)) {
+            static char other[PLATFORM_PATH_BYTES];
+            if (named_path(line.other, cue, other, out_size < sizeof other ? out_size : sizeof other) == 0 &&
+                disc_path_names_file(other)) {
+                memcpy(out, other, strlen(other) + 1);
+                result = 0;
+            }
+        }
         break;
     }
     fclose(f);

@@ -246,13 +246,20 @@ bool disc_utf16_from_utf8(const char* text, size_t length, char* out, size_t siz
 }
 
 void disc_line_readings(const disc_line& line, bool unicode, disc_text_line& out) {
+    out.has_other = false;
     if (memchr(line.text, 0, line.length)) {
         copy_line(line, out.text);
         return;
     }
-    if (unicode) converted(platform_text_from_utf8, line, out.text);
-    else if (disc_is_utf8(line.text, line.length)) copy_line(line, out.text);
-    else converted(platform_text_from_system, line, out.text);
+    const bool utf8 = unicode || disc_is_utf8(line.text, line.length);
+    if (utf8 && converted(platform_text_from_utf8, line, out.text)) {
+        if (unicode) return;
+        out.has_other =
+            converted(platform_text_from_system, line, out.other) &&
+            (out.other.length != out.text.length || memcmp(out.other.text, out.text.text, out.text.length) != 0);
+        return;
+    }
+    if (!unicode) converted(platform_text_from_system, line, out.text);
 }
 
 bool disc_text_read_line(disc_text_file& t, disc_text_line& line) {
@@ -266,3 +273,5 @@ bool disc_text_read_line(disc_text_file& t, disc_text_line& line) {
     }
     return true;
 }
+
+int disc_path_names_file(const char* path) { return platform_file_kind_of(path, nullptr) != PLATFORM_FILE_NONE; }

@@ -68,23 +68,31 @@ void disc_line_from_utf16(const disc_line& stored, disc_line& out);
 // (disc_is_utf8) or its units do not fit.
 bool disc_utf16_from_utf8(const char* text, size_t length, char* out, size_t size, size_t* out_length);
 
-// A line of a .cue sheet or grundholt.ini as the narrow path calls read the
-// names in it.
+// A line of a .cue sheet or grundholt.ini as the narrow path calls may read
+// the names in it: one reading, or two where its bytes may mean either.
 struct disc_text_line {
-    disc_line text;
+    disc_line text;   // the likelier reading
+    disc_line other;  // the other reading, when has_other
+    bool has_other;
 };
-// The reading of a line (unicode: the line is UTF-8 decoded from UTF-16):
-//  - a line of UTF-16 is Unicode: it is read as its text in the narrow
+// The readings of a line (unicode: the line is UTF-8 decoded from UTF-16):
+//  - a line of UTF-16 is Unicode: its one reading is its text in the narrow
 //    paths' code page (platform_text_from_utf8);
-//  - a line that is UTF-8 stays as it is;
+//  - a line that is UTF-8 is read as UTF-8 first, and in the system's ANSI
+//    code page (platform_text_from_system) as the other reading where that
+//    gives other text: the bytes of an ANSI name can happen to be UTF-8
+//    ("CAF\xC9\x96X" in code page 1252). Where the UTF-8 text has no place
+//    in the narrow paths' code page, the ANSI reading is the only one;
 //  - a line that is not UTF-8 was written in the system's ANSI code page
 //    (Windows tools write .cue sheets in it, and earlier builds of these
-//    programs wrote the disc= entry in it): it is converted from it
-//    (platform_text_from_system).
-// A line that does not convert, whose conversion would not fit, or that
-// holds a NUL stays as it is.
+//    programs wrote the disc= entry in it): that is its one reading.
+// A reading that does not convert, or whose conversion would not fit,
+// leaves the line as it is; a line that holds a NUL stays as it is.
 void disc_line_readings(const disc_line& line, bool unicode, disc_text_line& out);
 // The next line of a .cue sheet or grundholt.ini read with
 // disc_text_read_stored, decoded from UTF-16 where the file is, with its
-// reading. false at the end of the file.
+// readings. false at the end of the file.
 bool disc_text_read_line(disc_text_file& t, disc_text_line& line);
+// 1 when the path names something there (platform_file_kind_of), else 0:
+// the test of a reading's name before the other reading is tried.
+int disc_path_names_file(const char* path);

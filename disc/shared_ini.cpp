@@ -86,6 +86,16 @@ int shared_ini_read_disc(char* out, size_t out_size) {
         if (entry < 0) continue;
         found = 1;
         usable = entry == 1;
+        // Where the entry as first read names nothing there, the other
+        // reading of its bytes, when it names a file.
+        if (line.has_other && (!usable || !disc_path_names_file(out))) {
+            static char other[PLATFORM_PATH_BYTES];
+            if (entry_path(line.other, other, out_size < sizeof other ? out_size : sizeof other) == 1 &&
+                disc_path_names_file(other)) {
+                memcpy(out, other, strlen(other) + 1);
+                usable = true;
+            }
+        }
     }
     fclose(f);
     if (found && !usable) {

@@ -119,6 +119,7 @@ TEST_P(Utf16Lines, AreReadAsUtf8) {
     std::vector<std::string> lines;
     while (disc_text_read_line(t, line)) {
         EXPECT_FALSE(line.text.overlong);
+        EXPECT_FALSE(line.has_other);  // Unicode has one reading
         lines.emplace_back(line.text.text, line.text.length);
     }
     EXPECT_EQ(lines, c.lines);
@@ -192,7 +193,7 @@ TEST(Utf16Lines, Utf8IsWrittenBackAsTheSameUnits) {
     EXPECT_TRUE(disc_utf16_from_utf8("abc", 3, out, 6, &length));
 }
 
-// Names on Linux are bytes: every line is read as its bytes.
+// Names on Linux are bytes: every line has one reading, its bytes.
 TEST(Readings, OnLinuxEveryLineIsReadAsItsBytes) {
     static disc_line line;
     static disc_text_line readings;
@@ -202,6 +203,7 @@ TEST(Readings, OnLinuxEveryLineIsReadAsItsBytes) {
             memcpy(line.text, text, line.length + 1);
             disc_line_readings(line, unicode, readings);
             EXPECT_EQ(std::string(readings.text.text, readings.text.length), text);
+            EXPECT_FALSE(readings.has_other);
         }
     }
 }

@@ -216,6 +216,15 @@ function(program_tests prefix hd standard emulator)
     FILES "${game}/grundholt.ini=\\xEF\\xBB\\xBFdisc=../../../../keep/${dash_in_1252}.cue\\n"
           "p/keep/Spiel – Grundholt.cue=\\xEF\\xBB\\xBFFILE \"${dash_in_1252}.bin\" BINARY\\n")
 
+  # Bytes of code page 1252 that happen to be UTF-8 (C9 96, U+0256): read
+  # as UTF-8 they name no file, so the Windows programs read them in the
+  # system's page too; natively they are the name of another file.
+  in_1252("images/CAFÉ–X[.]bin")
+  program_case(cue_code_page_1252_valid_utf8 ${found_in_1252} PLACE "${game}/images/CAFÉ–X.bin"
+    FILES "${game}/images/sheet.cue=FILE \"CAF\\xC9\\x96X.bin\" BINARY\\n" ARGS images/sheet.cue)
+  in_1252(".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/CAFÉ–X[.]bin")
+  program_case(ini_code_page_1252_valid_utf8 ${found_in_1252} PLACE "p/keep/CAFÉ–X.bin"
+    FILES "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/CAF\\xC9\\x96X.bin\\n")
   # Notepad's "Unicode": a UTF-16 grundholt.ini naming a UTF-16 sheet.
   program_case(ini_cue_utf16 STATUS 0 PLACE "p/keep/${dash_bin}"
     UTF16 "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/Spiel – Grundholt.cue\\n"
