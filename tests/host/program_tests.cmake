@@ -31,17 +31,19 @@ function(program_tests prefix hd standard emulator)
   add_custom_target(${prefix}_discs ALL DEPENDS ${discs}/exit_status.bin ${discs}/exit_status_wide.bin ${discs}/no_loader.bin
     ${discs}/jump_loop.bin ${discs}/jump_loop_alarm.bin ${discs}/nvr_keep.bin gh_demo_disc)
 
-  # program_case(<name> [STANDARD] [TEMP_WORKDIR] STATUS <n> [AT <folder>] [CWD <folder>]
+  # program_case(<name> [STANDARD] [TEMP_WORKDIR] [WINDOW] STATUS <n> [AT <folder>] [CWD <folder>]
   #   [PLACE <path>[=cue|=<file>]...] [FILES <path>=<text>...] [UTF16 <path>=<text>...] [ARGS <arg>...]
   #   [RUNS <n>] [DISC_IMAGE <regex>|NONE] [STDERR <regex>] [CONSOLE]
   #   [CONSOLE_RUN <n>] [EXPECT <path>=<regex>...] [EXPECT_NOT <path>=<regex>...]
   #   [ABSENT <path>...] [RAMDUMP <path>] [SIZES <path>=<bytes>...])
-  # runs grundholt_hd (grundholt with STANDARD) with --headless and ARGS;
+  # runs grundholt_hd (grundholt with STANDARD) with --headless and ARGS
+  # (WINDOW: without --headless, so that the settings file is read and
+  # written; no window can be made here, and the run goes on without one);
   # CONSOLE compares the console lines with the demo's (demo_console.txt).
   # TEMP_WORKDIR puts the case's folder into the temporary folder, so that
   # long names stay within the paths the Windows calls take.
   function(program_case name)
-    cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE;TEMP_WORKDIR"
+    cmake_parse_arguments(PARSE_ARGV 1 c "STANDARD;CONSOLE;TEMP_WORKDIR;WINDOW"
       "STATUS;AT;CWD;RUNS;DISC_IMAGE;STDERR;CONSOLE_RUN;RAMDUMP"
       "PLACE;FILES;UTF16;ARGS;EXPECT;EXPECT_NOT;ABSENT;SIZES")
     set(program ${hd})
@@ -50,7 +52,9 @@ function(program_tests prefix hd standard emulator)
     endif()
     set(defs -DPROGRAM=${program} -DEMULATOR=${emulator} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/program_work/${name}
              -DDISC=${demo_disc} -DCUE=${demo_cue} -DSTATUS=${c_STATUS})
-    list(PREPEND c_ARGS --headless)
+    if(NOT c_WINDOW)
+      list(PREPEND c_ARGS --headless)
+    endif()
     foreach(key PLACE FILES UTF16 ARGS EXPECT EXPECT_NOT ABSENT SIZES)
       if(DEFINED c_${key})
         string(REPLACE ";" "|" joined "${c_${key}}")
@@ -230,6 +234,13 @@ function(program_tests prefix hd standard emulator)
     UTF16 "${game}/grundholt.ini=[paths]\\ndisc=../../../../keep/Spiel – Grundholt.cue\\n"
           "p/keep/Spiel – Grundholt.cue=FILE \"${dash_bin}\" BINARY\\n"
     DISC_IMAGE ".*/game/[.][.]/[.][.]/[.][.]/[.][.]/keep/Spiel – Grundholt[.]bin")
+
+  # ---- the settings file as Notepad before Windows 10 1903 saved it, with
+  # the UTF-8 byte order mark: its first line is read, and the rewrite that
+  # a change of run-ahead makes keeps it ----
+  program_case(settings_mark WINDOW STATUS 0 PLACE ${game}/data/demo.bin
+    FILES "${game}/saves/settings_hd.ini=\\xEF\\xBB\\xBFaspect=2\\nfilter=3\\n"
+    ARGS --turbo --frames 10 --script 5:A EXPECT "saves/settings_hd.ini=^aspect=2\\nfilter=3\\n")
 
   # ---- a program folder of 596 bytes of UTF-8 in 226 UTF-16 units, from
   # the temporary folder: more than the 512 bytes that once held it, and
