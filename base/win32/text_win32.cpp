@@ -10,19 +10,10 @@
 #include <string>
 
 #include "base/platform.h"
+#include "base/win32/system_page.h"
 #include "base/win32/wide_text.h"
 
 namespace {
-
-// The system's ANSI code page; 0 when it cannot be asked, or the system's
-// locale has none (a locale of Unicode alone): no conversion then.
-UINT system_page() {
-    DWORD page = 0;
-    if (!GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                        reinterpret_cast<LPWSTR>(&page), sizeof page / sizeof(WCHAR)))
-        return 0;
-    return page;
-}
 
 // The text in code page from into code page to; false when a byte
 // sequence is none of from's or a character has no place in to.
@@ -60,13 +51,13 @@ int convert_exactly(UINT from, UINT to, const char* text, char* out, size_t size
 int platform_text_from_system(const char* text, char* out, size_t size) {
     if (!text || !out || !size) return -1;
     if (ascii(text)) return convert_exactly(0, 0, text, out, size);
-    return convert_exactly(system_page(), GetACP(), text, out, size);
+    return convert_exactly(system_page_of_locale(), GetACP(), text, out, size);
 }
 
 int platform_text_to_system(const char* text, char* out, size_t size) {
     if (!text || !out || !size) return -1;
     if (ascii(text)) return convert_exactly(0, 0, text, out, size);
-    return convert_exactly(GetACP(), system_page(), text, out, size);
+    return convert_exactly(GetACP(), system_page_of_locale(), text, out, size);
 }
 
 // The narrow paths' code page is GetACP's: 65001 under the manifest, where
