@@ -25,6 +25,15 @@ mkdir -p build
 prefixes=$!
 bash build.sh all
 wait "$prefixes"
+# The 68000 vector test is configured only when ../shared/testdata/m68000/v1
+# held the vectors as the build was configured (tests/vectors/CMakeLists.txt),
+# and CMake's warning then lands in build/*.configure.log alone: the builds
+# that lack it are named at the end, beside the suites' results.
+vectors_left_out=""
+for build in build/native build/asan; do
+  listed=$(ctest --test-dir "$build" -N -R '^m68000_vectors$' 2>&1 || true)
+  grep -q ': m68000_vectors$' <<<"$listed" || vectors_left_out="$vectors_left_out $build"
+done
 export GH_WINE_PREFIX_TEMPLATE="$PWD/build/wineprefix_template"
 # One wineserver serves the whole Windows suite: started here and kept
 # (-p) instead of one starting and ending with each case. The cases on an
@@ -73,6 +82,10 @@ suite native env TMPDIR="$scratch/native" GLIBC_TUNABLES=glibc.malloc.hugetlb=1 
 native=$!
 shown native "$native"
 shown asan "$asan"
+if [ -n "$vectors_left_out" ]; then
+  echo "== the 68000 vector test (m68000_vectors) is left out of$vectors_left_out: configured without"
+  echo "   the vectors in ../shared/testdata/m68000/v1 (the README says where they come from)"
+fi
 for name in windows asan native; do
   [ "$(cat "build/$name.tests.status")" = 0 ] || { echo "== the $name suite failed" >&2; exit 1; }
 done
