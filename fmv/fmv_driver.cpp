@@ -187,33 +187,43 @@ int audio_setstat_code(u16 code) {
 
 }  // namespace
 
-void fmv_video_stop() {
-    stop_channel(&fmv_video.ch);
+namespace {
+
+// The channel's decoder and what it has made that its next data would not
+// follow: the sound ring and the resampler's phase for the audio.
+void drop_video_decoder() {
     mpv_destroy(fmv_video.decoder);
     fmv_video.decoder = nullptr;
+}
+
+void drop_audio_decoder() {
+    mpa_destroy(fmv_audio.decoder);
+    fmv_audio.decoder = nullptr;
+    fmv_audio.ring_read = fmv_audio.ring_write = 0;
+    fmv_audio.resample_phase = 0;
+}
+
+}  // namespace
+
+void fmv_video_stop() {
+    stop_channel(&fmv_video.ch);
+    drop_video_decoder();
     fmv_video.plane_dirty = 1;
 }
 
 void fmv_audio_stop() {
     stop_channel(&fmv_audio.ch);
-    mpa_destroy(fmv_audio.decoder);
-    fmv_audio.decoder = nullptr;
-    fmv_audio.ring_read = fmv_audio.ring_write = 0;
-    fmv_audio.resample_phase = 0;
+    drop_audio_decoder();
 }
 
 void fmv_video_replay() {
     replay_channel(&fmv_video.ch);
-    mpv_destroy(fmv_video.decoder);
-    fmv_video.decoder = nullptr;
+    drop_video_decoder();
 }
 
 void fmv_audio_replay() {
     replay_channel(&fmv_audio.ch);
-    mpa_destroy(fmv_audio.decoder);
-    fmv_audio.decoder = nullptr;
-    fmv_audio.ring_read = fmv_audio.ring_write = 0;
-    fmv_audio.resample_phase = 0;
+    drop_audio_decoder();
 }
 
 void fmv_reset() {
