@@ -3,10 +3,12 @@
 // (UTF-8 under the programs' manifest), converted exactly. The plain
 // calls take a path of fewer than MAX_PATH (260) UTF-16 units, and a
 // folder to create one of 12 fewer (room for a name of 8.3 characters in
-// it); a longer path is given in the \\?\ form, which Windows takes up to
-// 32,767 units: made absolute, with '\' separators and no "." or ".."
-// parts, as the plain calls would have read it. (wine takes long plain
-// paths in the wide calls too; Windows does not.)
+// it), counted on the full path: a relative one is read from the current
+// folder, which may itself be nearly MAX_PATH long. A longer path is given
+// in the \\?\ form, which Windows takes up to 32,767 units: made absolute,
+// with '\' separators and no "." or ".." parts, as the plain calls would
+// have read it. (wine takes long plain paths in the wide calls too;
+// Windows does not.)
 #pragma once
 
 #include <windows.h>
@@ -39,12 +41,18 @@ inline bool wide_path_long_form(const std::wstring& path, std::wstring* out) {
 }
 
 // The NUL-ended narrow path as the wide calls take it, into out (without
-// the NUL): false for a null path or a byte sequence that is none of the
-// code page's (a path that names no file).
+// the NUL): as it stands while both it and its full path are shorter than
+// WIDE_PATH_LONG_FROM units, else in the \\?\ form. False for a null path
+// or a byte sequence that is none of the code page's (a path that names no
+// file).
 inline bool wide_path(const char* path, std::wstring* out) {
     if (!path || !wide_text_from_page(CP_ACP, path, -1, out)) return false;
     out->pop_back();  // the NUL that came along
-    if (out->size() < WIDE_PATH_LONG_FROM) return true;
+    if (out->size() < WIDE_PATH_LONG_FROM) {
+        // The units of the full path and its NUL; 0 when it cannot be read.
+        const DWORD full = GetFullPathNameW(out->c_str(), 0, nullptr, nullptr);
+        if (full == 0 || full - 1 < WIDE_PATH_LONG_FROM) return true;
+    }
     std::wstring plain = *out;
     return wide_path_long_form(plain, out);
 }

@@ -1,8 +1,9 @@
 // The platform seam's file calls on Windows, run under wine with the
 // programs' manifest, so that the narrow paths are UTF-8:
 //  - the wide form of a path: as it stands below WIDE_PATH_LONG_FROM UTF-16
-//    units, the \\?\ form from there on (absolute, '\' only, no "." or ".."
-//    parts; "\\?\UNC\" for a share). wine's wide calls take a long plain
+//    units (its full path's, for a relative path read from a long current
+//    folder), the \\?\ form from there on (absolute, '\' only, no "." or
+//    ".." parts; "\\?\UNC\" for a share). wine's wide calls take a long plain
 //    path too, so this table is what shows that Windows gets the form it
 //    needs;
 //  - every file call on a file in folders of a table of lengths, from below
@@ -83,17 +84,49 @@ void wide_forms() {
         {"units, not bytes, count: from the long form on", cjk_long, "\\\\?\\" + cjk_long},
         {"a byte sequence that is not UTF-8", "C:\\g\\\xFF", ""},
     };
-    for (const form_case& c : cases) {
-        std::wstring out;
-        const bool converted = wide_path(c.path.c_str(), &out);
-        if (c.expected.empty()) {
-            check(!converted, c.what, "converted");
-            continue;
+    auto check_forms = [](const std::vector<form_case>& rows) {
+        for (const form_case& c : rows) {
+            std::wstring out;
+            const bool converted = wide_path(c.path.c_str(), &out);
+            if (c.expected.empty()) {
+                check(!converted, c.what, "converted");
+                continue;
+            }
+            check(converted, c.what, "refused");
+            if (converted && utf8(out) != c.expected)
+                check(false, c.what, ("got " + utf8(out) + ", expected " + c.expected).c_str());
         }
-        check(converted, c.what, "refused");
-        if (converted && utf8(out) != c.expected)
-            check(false, c.what, ("got " + utf8(out) + ", expected " + c.expected).c_str());
+    };
+    check_forms(cases);
+
+    // A relative path is read from the current folder: its full path counts,
+    // not the units given (a disc image named on the command line, the
+    // search of the current folder's "data"). The current folder may be as
+    // long as MAX_PATH - 2 units.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    // A current folder 20 units below the long form, whatever the temporary
+    // folder's length.
+    const std::wstring deep_base = std::wstring(temp) + L"gh_relative_";
+    const std::wstring deep_wide = deep_base + std::wstring(from - 20 - deep_base.size(), L'd');
+    CreateDirectoryW(deep_wide.c_str(), nullptr);
+    if (!SetCurrentDirectoryW(deep_wide.c_str())) {
+        check(false, "a long current folder", "cannot be made the current folder");
+        return;
     }
+    const std::string deep = utf8(deep_wide);
+    const size_t deep_units = deep_wide.size();
+    const std::string below(from - deep_units - 2, 'r');  // the full path one unit below the long form
+    const std::vector<form_case> relative = {
+        {"a short relative path whose full path stays below the long form", below, below},
+        {"a short relative path whose full path reaches the long form", below + "r",
+         "\\\\?\\" + deep + "\\" + below + "r"},
+        {"the current folder's data folder, past MAX_PATH", "./data/" + std::string(40, 'g') + ".bin",
+         "\\\\?\\" + deep + "\\data\\" + std::string(40, 'g') + ".bin"},
+    };
+    check_forms(relative);
+    SetCurrentDirectoryW(current);
+    RemoveDirectoryW(deep_wide.c_str());
 }
 
 // ---- the file calls in long folders ----
