@@ -83,9 +83,12 @@ bool is_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
 // ESCAPE that two digits follow, which would read as an escape. Every
 // name so gets a host file of its own on both hosts, and the host file's
 // name maps back to it. A name that earlier builds wrote reads as one with
-// escapes only where it held ESCAPE and two digits; the name read so would
-// not give that host file name again, so the file is taken under its plain
-// name (nvr_name_of_host).
+// escapes only where it held ESCAPE and two digits; mostly the name read so
+// would not give that host file name again, and the file is taken under its
+// plain name (nvr_name_of_host). Where the digits stand for a byte that is
+// itself escaped ("save%22" for 'save"'), the host name is this build's
+// and the file is read as the name it stands for: such a name from an
+// earlier build is read so as well.
 constexpr char ESCAPE = '%';
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
