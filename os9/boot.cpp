@@ -53,6 +53,7 @@ void os9_init() {
     // The reports of unimplemented calls are once per run: a boot starts
     // them afresh, the reset of a failed state load keeps them.
     os9_syscall_reset();
+    nvr_unwritten_notice = 0;
     nvr_load_host_files();
     write_csd();
     os9_processes[0].in_use = 1;

@@ -18,6 +18,7 @@
 #include "os9/os9_internal.h"
 
 nvr_file nvr_files[NVR_MAX_FILES];
+i32 nvr_unwritten_notice = 0;
 
 namespace {
 
@@ -318,6 +319,7 @@ void report_memory_only(const nvr_file& f, const char* why) {
     }
     shown[n] = 0;
     log_msg(1, "nvr: '%s' %s; it is kept in memory only", shown, why);
+    nvr_unwritten_notice = 1;
 }
 
 // The host path of an NVR file that is to be written. A name with a

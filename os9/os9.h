@@ -258,6 +258,10 @@ int nvr_create(const char* name);
 // '\' or ':' as a character of the code page) or a path that does not fit.
 int nvr_host_path(const char* name, char* out, size_t size);
 void nvr_write_host_file(int index);
+// Set when an NVR file's host file could not be written (the log says so
+// once for each name, and the file lives on in memory): the end of the
+// field tells the player and clears it. The boot clears it too.
+extern i32 nvr_unwritten_notice;
 // 0, or E_MEMFUL when offset + count would pass NVR_MAX_FILE_SIZE (nothing
 // is written then).
 u32 nvr_write_bytes(int index, u32 offset, const u8* bytes, u32 count);

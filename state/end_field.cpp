@@ -62,6 +62,14 @@ void run_ahead_step() {
         fatal_error("run-ahead: restoring the machine state failed");
 }
 
+// The game's save that did not reach the disk, told to the player once for
+// each name, before the player's actions, whose answers then show instead.
+void tell_unwritten_nvr() {
+    if (!nvr_unwritten_notice) return;
+    nvr_unwritten_notice = 0;
+    osd_message("GAME SAVE NOT WRITTEN TO DISK");
+}
+
 }  // namespace
 
 void end_field_main() {
@@ -72,6 +80,7 @@ void end_field_main() {
     else
         show(frame_buffer);
     input_poll();
+    tell_unwritten_nvr();
     if (action_bits != 0) do_actions();
 }
 
@@ -79,6 +88,7 @@ void end_field_nested() {
     if (running_ahead) return;
     show(frame_buffer);
     input_poll();
+    tell_unwritten_nvr();
     if (action_bits & (ACTION_SAVE | ACTION_LOAD)) {
         action_bits &= ~(ACTION_SAVE | ACTION_LOAD);
         osd_message("SAVE STATES ARE AVAILABLE AFTER THE LOGO");

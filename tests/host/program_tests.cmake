@@ -99,6 +99,12 @@ function(program_tests prefix hd standard emulator)
     FILES ${game}/saves/nvr_demo_runs=41 CONSOLE CONSOLE_RUN 42 EXPECT "saves/nvr_demo_runs=^42$")
   program_case(demo_counter_garbage STATUS 0 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
     FILES ${game}/saves/nvr_demo_runs=x7 CONSOLE CONSOLE_RUN 1)
+  # NVR files that cannot be written (their temporary file's name taken
+  # by a folder): the game runs on with them in memory, and the player is
+  # told.
+  program_case(demo_nvr_unwritten STATUS 0 PLACE ${game}/disc/demo.bin ARGS disc/demo.bin
+    FILES ${game}/saves/tmp_nvr.bin/blocked=x CONSOLE
+    EXPECT "saves/recomp.log=\\nGAME SAVE NOT WRITTEN TO DISK\\n" ABSENT saves/nvr_demo_runs saves/nvr_csd)
   if(NOT WIN32)
     # A counter file in other capitals made by hand beside the game's own
     # (on Windows they would be one file): the game's own is read and

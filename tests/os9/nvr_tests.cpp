@@ -304,15 +304,19 @@ TEST_F(NvrTest, TheNamesOwnFileWinsOverOtherCapitals) {
 }
 
 // A host file that cannot be written: the log says so once for the name,
-// and the file in memory keeps its contents.
+// the player is to be told once, and the file in memory keeps its
+// contents.
 TEST_F(NvrTest, AHostFileThatCannotBeWrittenIsSaidOnce) {
     int f = nvr_create("save");
     ASSERT_GE(f, 0);
     std::filesystem::create_directory(saves / "tmp_nvr.bin");  // every new host file fails
+    nvr_unwritten_notice = 0;
     for (const char* text : {"one", "two"}) {
         nvr_files[f].size = 0;
         nvr_write_bytes(f, 0, reinterpret_cast<const u8*>(text), 3);
         nvr_write_host_file(f);
+        EXPECT_EQ(nvr_unwritten_notice, text[1] == 'n' ? 1 : 0) << text;
+        nvr_unwritten_notice = 0;
     }
     EXPECT_EQ(contents(f), "two");
     EXPECT_EQ(saves_file("nvr_save"), "");
