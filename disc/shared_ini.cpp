@@ -188,13 +188,22 @@ void shared_ini_write_disc(const char* disc_path) {
                        : encoding == DISC_TEXT_UTF16LE ? DISC_UTF16LE_MARK
                                                        : "";
     const size_t mark_length = strlen(mark);
+    // A file without a mark whose kept lines begin with the bytes of one (a
+    // line that followed a dropped entry) would read back as marked, in
+    // UTF-16 even: there the entry goes first, so the file reads as before.
+    const bool entry_first = encoding == DISC_TEXT_PLAIN &&
+                             ((kept_length >= DISC_UTF16LE_MARK_LENGTH &&
+                               memcmp(kept, DISC_UTF16LE_MARK, DISC_UTF16LE_MARK_LENGTH) == 0) ||
+                              (kept_length >= DISC_UTF8_MARK_LENGTH &&
+                               memcmp(kept, DISC_UTF8_MARK, DISC_UTF8_MARK_LENGTH) == 0));
 
     FILE* f = platform_file_open(temp, "wb");
     if (!f) return;
     bool ok = fwrite(mark, 1, mark_length, f) == mark_length;
+    if (entry_first) ok = ok && fwrite(entry, 1, entry_length, f) == entry_length;
     if (kept_length) ok = ok && fwrite(kept, 1, kept_length, f) == kept_length;
     else ok = ok && fwrite(header, 1, header_length, f) == header_length;
-    ok = ok && fwrite(entry, 1, entry_length, f) == entry_length;
+    if (!entry_first) ok = ok && fwrite(entry, 1, entry_length, f) == entry_length;
     ok = fclose(f) == 0 && ok;
     // The old file is replaced only by a new one written whole.
     if (!ok || platform_replace_file(temp, path) != 0) platform_remove_file(temp);

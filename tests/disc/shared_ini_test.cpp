@@ -138,19 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
         write_case{"a line not in UTF-8 is kept as read", true, "[paths]\nname=Spiel \x96 Grundholt\ndisc=x\n",
                    "/d/game.cue", "[paths]\nname=Spiel \x96 Grundholt\n", "/d/game.cue"}));
 
-// A UTF-16 file is written back in UTF-16, behind its mark: its other lines
-// as their units were, the entry and the header as units too.
-struct utf16_write_case {
+// A rewrite seen as the whole file before and after.
+struct whole_file_case {
     const char* what;
     std::string before;  // the whole file
     const char* path;
     std::string after;  // the whole file
 };
 
-class IniWriteUtf16 : public SharedIni, public ::testing::WithParamInterface<utf16_write_case> {};
+class IniWriteWholeFile : public SharedIni, public ::testing::WithParamInterface<whole_file_case> {};
 
-TEST_P(IniWriteUtf16, KeepsTheEncodingAndTheOtherLines) {
-    const utf16_write_case& c = GetParam();
+TEST_P(IniWriteWholeFile, KeepsTheEncodingAndTheOtherLines) {
+    const whole_file_case& c = GetParam();
     write_text(ini, c.before);
     shared_ini_write_disc(c.path);
     EXPECT_EQ(read_text(ini), c.after) << c.what;
@@ -162,32 +161,51 @@ TEST_P(IniWriteUtf16, KeepsTheEncodingAndTheOtherLines) {
 
 const std::u16string UNITS_3000(3000, u'\u6E38');
 
+// A UTF-16 file is written back in UTF-16, behind its mark: its other lines
+// as their units were, the entry and the header as units too.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IniWriteUtf16,
+    Utf16, IniWriteWholeFile,
     ::testing::Values(
-        utf16_write_case{"the entry moves to the end",
+        whole_file_case{"the entry moves to the end",
                          utf16le_file(u"[paths]\r\ndisc=old.cue\r\n[video]\r\nfilter=3\r\n"), "/d/game.cue",
                          utf16le_file(u"[paths]\r\n[video]\r\nfilter=3\r\ndisc=/d/game.cue\n")},
-        utf16_write_case{"only disc lines: the header", utf16le_file(u"disc=a\n"), "/d/game.cue",
+        whole_file_case{"only disc lines: the header", utf16le_file(u"disc=a\n"), "/d/game.cue",
                          utf16le_file(u"; Grundholt settings shared by the original and HD programs\n[paths]\n"
                                       u"disc=/d/game.cue\n")},
-        utf16_write_case{"the mark alone", utf16le_file(u""), "/d/game.cue",
+        whole_file_case{"the mark alone", utf16le_file(u""), "/d/game.cue",
                          utf16le_file(u"; Grundholt settings shared by the original and HD programs\n[paths]\n"
                                       u"disc=/d/game.cue\n")},
-        utf16_write_case{"a last line without a break gets one", utf16le_file(u"[video]\nfilter=3"), "/d/game.cue",
+        whole_file_case{"a last line without a break gets one", utf16le_file(u"[video]\nfilter=3"), "/d/game.cue",
                          utf16le_file(u"[video]\nfilter=3\ndisc=/d/game.cue\n")},
-        utf16_write_case{"a path beyond ASCII", utf16le_file(u"[paths]\n"), "/d/Spiel \xE2\x80\x93 \xE6\xB8\xB8.cue",
+        whole_file_case{"a path beyond ASCII", utf16le_file(u"[paths]\n"), "/d/Spiel \xE2\x80\x93 \xE6\xB8\xB8.cue",
                          utf16le_file(u"[paths]\ndisc=/d/Spiel \u2013 \u6E38.cue\n")},
-        utf16_write_case{"a line that does not decode is kept as its units",
+        whole_file_case{"a line that does not decode is kept as its units",
                          utf16le_file(u"name=") + "\x3D\xD8" + utf16le_units(u"\n"), "/d/game.cue",
                          utf16le_file(u"name=") + "\x3D\xD8" + utf16le_units(u"\ndisc=/d/game.cue\n")},
-        utf16_write_case{"half a unit at the end is no text and goes", utf16le_file(u"[video]\n") + "x", "/d/game.cue",
+        whole_file_case{"half a unit at the end is no text and goes", utf16le_file(u"[video]\n") + "x", "/d/game.cue",
                          utf16le_file(u"[video]\ndisc=/d/game.cue\n")},
         // 6,002 bytes of units are kept, another 6,002 would pass 8,191.
-        utf16_write_case{"the kept lines stay below 8,192 bytes as stored",
+        whole_file_case{"the kept lines stay below 8,192 bytes as stored",
                          utf16le_file(UNITS_3000 + u"\n" + UNITS_3000 + u"\n[z]\n"), "/d/game.cue",
                          utf16le_file(UNITS_3000 + u"\n[z]\ndisc=/d/game.cue\n")}),
-    [](const ::testing::TestParamInfo<utf16_write_case>& info) { return param_name(info.param.what); });
+    [](const ::testing::TestParamInfo<whole_file_case>& info) { return param_name(info.param.what); });
+
+// A file without a mark whose first line is an entry and whose next line
+// begins with a mark's bytes: with the entry dropped, that line would come
+// first and the file would read back as marked, so the entry goes first.
+INSTANTIATE_TEST_SUITE_P(
+    MarkBytesInAPlainFile, IniWriteWholeFile,
+    ::testing::Values(
+        whole_file_case{"the bytes of a UTF-16 mark", "disc=old.cue\n\xFF\xFE[video]\nfilter=3\n", "/d/game.cue",
+                        "disc=/d/game.cue\n\xFF\xFE[video]\nfilter=3\n"},
+        whole_file_case{"the bytes of a UTF-8 mark", "disc=old.cue\n\xEF\xBB\xBF[video]\n", "/d/game.cue",
+                        "disc=/d/game.cue\n\xEF\xBB\xBF[video]\n"},
+        whole_file_case{"half a UTF-8 mark stays before the entry", "disc=old.cue\n\xEF\xBB[video]\n", "/d/game.cue",
+                        "\xEF\xBB[video]\ndisc=/d/game.cue\n"},
+        whole_file_case{"mark bytes on a later line stay before the entry",
+                        "disc=old.cue\n[video]\n\xFF\xFE" "filter=3\n", "/d/game.cue",
+                        "[video]\n\xFF\xFE" "filter=3\ndisc=/d/game.cue\n"}),
+    [](const ::testing::TestParamInfo<whole_file_case>& info) { return param_name(info.param.what); });
 
 TEST_F(SharedIni, AUtf16FileIsLeftAsItIsForAPathThatIsNotUtf8) {
     // A Linux name's bytes that are not UTF-8 have no UTF-16 form.
