@@ -50,7 +50,6 @@ int entry_value(const disc_line& line, const char** value, size_t* length) {
     return 1;
 }
 
-
 // The path of a disc entry into out: 1, 0 when the entry cannot be a path
 // (too long, or a NUL in it), -1 when the line is no entry.
 int entry_path(const disc_line& line, char* out, size_t out_size) {

@@ -31,29 +31,22 @@ namespace {
 state_stream spare_stream;
 u32 spare_frame[VIDEO_PIXELS];
 u8* spare_memory;  // M68K_MEMORY_SIZE bytes once the first load ran; valid from spare_mark on
-u32 spare_mark;
+u32 spare_mark;    // the high-water mark's block
 
 void keep_spare_memory() {
     if (!spare_memory) {
         spare_memory = static_cast<u8*>(malloc(M68K_MEMORY_SIZE));
         if (!spare_memory) fatal_error("out of memory for the copy of the 68000 memory before a quick load");
     }
-    spare_mark = os9_mem_high_water();
+    spare_mark = (u32)(os9_mem_high_water() / M68K_BLOCK_SIZE * M68K_BLOCK_SIZE);
     memcpy(spare_memory + spare_mark, m68k_memory + spare_mark, M68K_MEMORY_SIZE - spare_mark);
 }
 
-// Puts back the memory above the mark where it differs, marking the blocks
-// it writes for the run-ahead snapshot.
+// Puts back the memory from the mark's block on where it differs. The
+// bytes of that block below the mark are the spare state's, which has
+// just been loaded back: they compare equal.
 void restore_spare_memory() {
-    for (u64 at = spare_mark; at < M68K_MEMORY_SIZE;) {
-        const u64 end = (at / M68K_BLOCK_SIZE + 1) * M68K_BLOCK_SIZE;
-        const u64 n = (end < M68K_MEMORY_SIZE ? end : M68K_MEMORY_SIZE) - at;
-        if (memcmp(m68k_memory + at, spare_memory + at, n) != 0) {
-            memcpy(m68k_memory + at, spare_memory + at, n);
-            m68k_mark_written((u32)at, n);
-        }
-        at += n;
-    }
+    state_copy_changed_memory(spare_mark, spare_memory + spare_mark, M68K_MEMORY_SIZE - spare_mark);
 }
 
 // Quick saves are full states; a state that says otherwise (run-ahead's or
@@ -112,7 +105,7 @@ void quick_save_load() {
         }
     }
     state_stream* s = &slot_streams[slot];
-    if (s->size >= STATE_HEADER_SIZE && memcmp(s->data, "GRHT", 4) == 0 && !holds_full_state(*s)) {
+    if (s->size >= STATE_HEADER_SIZE && memcmp(s->data, STATE_MAGIC, 4) == 0 && !holds_full_state(*s)) {
         log_msg(1, "quick-save slot %d: the state is not a full one", slot + 1);
         refuse(slot);
         return;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr u64 CHUNK_HEADER_SIZE = 8;
-
 // Why the bytes of a slot file are a damaged file, or null when they hold a
 // state that may be loaded: the state and its checksum chunk (state_size
 // then ends before the chunk), or a state as builds before the checksum
@@ -24,24 +22,24 @@ constexpr u64 CHUNK_HEADER_SIZE = 8;
 // state's header are left to the container, which refuses them.
 const char* slot_file_damage(const u8* data, u64 size, u64* state_size) {
     *state_size = size;
-    if (size < STATE_HEADER_SIZE || memcmp(data, "GRHT", 4) != 0) return nullptr;
+    if (size < STATE_HEADER_SIZE || memcmp(data, STATE_MAGIC, 4) != 0) return nullptr;
     const u8* last = nullptr;
     for (u64 at = STATE_HEADER_SIZE; at < size;) {
-        if (size - at < CHUNK_HEADER_SIZE) return "it ends inside a chunk's header";
+        if (size - at < STATE_CHUNK_HEADER_SIZE) return "it ends inside a chunk's header";
         const u32 length = bytes_get_le32(data + at + 4);
-        if (length > size - at - CHUNK_HEADER_SIZE) return "a chunk runs past its end";
+        if (length > size - at - STATE_CHUNK_HEADER_SIZE) return "a chunk runs past its end";
         if (memcmp(data + at, QUICK_SAVE_CHECK_TAG, 4) == 0) {
             if (length != 4) return "its checksum chunk is not 4 bytes long";
             if (at + QUICK_SAVE_CHECK_CHUNK_SIZE != size) return "bytes follow its checksum";
-            if (crc32(data, at) != bytes_get_le32(data + at + CHUNK_HEADER_SIZE))
+            if (crc32(data, at) != bytes_get_le32(data + at + STATE_CHUNK_HEADER_SIZE))
                 return "its checksum does not match its bytes";
             *state_size = at;
             return nullptr;
         }
         last = data + at;
-        at += CHUNK_HEADER_SIZE + length;
+        at += STATE_CHUNK_HEADER_SIZE + length;
     }
-    if (!last || memcmp(last, "RAM ", 4) != 0) return "it ends neither in its checksum nor in its memory";
+    if (!last || memcmp(last, STATE_MEMORY_TAG, 4) != 0) return "it ends neither in its checksum nor in its memory";
     return nullptr;
 }
 

@@ -32,6 +32,10 @@ int state_capture(state_stream* stream, int full);
 // partly replaced. Each handler reads only inside its own chunk. After a
 // full load (not while running ahead) the NVR host files follow the state.
 int state_restore(state_stream* stream);
+// Makes count bytes of the 68000 memory from offset at (a multiple of
+// M68K_BLOCK_SIZE) equal to those at from, writing only the blocks that
+// differ and marking those for the run-ahead snapshot.
+void state_copy_changed_memory(u64 at, const u8* from, u64 count);
 
 // ---- the run-ahead snapshot ----
 // A not-full state that costs only what changed since the last one: the

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr u64 CHUNK_HEADER_SIZE = 8;
-constexpr char RAM_TAG[5] = "RAM ";
-
 static_assert(std::endian::native == std::endian::little, "states hold little-endian images of the fields");
 
 void put_u32(state_stream* s, u32 v) { state_stream_bytes(s, &v, sizeof v); }
@@ -33,14 +30,14 @@ struct chunk_ref {
 };
 bool find_chunk(const state_stream* s, const char* tag, chunk_ref* out) {
     u64 at = STATE_HEADER_SIZE;
-    while (at + CHUNK_HEADER_SIZE <= s->size) {
+    while (at + STATE_CHUNK_HEADER_SIZE <= s->size) {
         const u32 length = bytes_get_le32(s->data + at + 4);
-        if (at + CHUNK_HEADER_SIZE + length > s->size) return false;
+        if (at + STATE_CHUNK_HEADER_SIZE + length > s->size) return false;
         if (memcmp(s->data + at, tag, 4) == 0) {
-            *out = {at + CHUNK_HEADER_SIZE, length};
+            *out = {at + STATE_CHUNK_HEADER_SIZE, length};
             return true;
         }
-        at += CHUNK_HEADER_SIZE + length;
+        at += STATE_CHUNK_HEADER_SIZE + length;
     }
     return false;
 }
@@ -76,13 +73,14 @@ constexpr u64 MEMORY_BLOCK = 4096;
 static_assert(MEMORY_BLOCK == M68K_BLOCK_SIZE, "the compared blocks are the written-block marks' blocks");
 
 // Makes count bytes at to equal those at from, writing only the blocks that
-// differ; with mark set the written blocks of 68000 memory (to) are marked.
-void copy_changed_blocks(u8* to, const u8* from, u64 count, bool mark = false) {
+// differ; with marks (the written-block marks of the block at to) each
+// block written is marked.
+void copy_changed_blocks(u8* to, const u8* from, u64 count, u8* marks = nullptr) {
     for (u64 at = 0; at < count; at += MEMORY_BLOCK) {
         const u64 n = count - at < MEMORY_BLOCK ? count - at : MEMORY_BLOCK;
         if (memcmp(to + at, from + at, n) == 0) continue;
         memcpy(to + at, from + at, n);
-        if (mark) m68k_written_blocks[at / MEMORY_BLOCK] = 1;
+        if (marks) marks[at / MEMORY_BLOCK] = 1;
     }
 }
 
@@ -102,11 +100,11 @@ void write_memory(state_stream* s, u32 n, u64 previous_size) {
 int state_capture(state_stream* s, int full) {
     const u64 previous_size = s->data ? (s->size < s->capacity ? s->size : s->capacity) : 0;
     state_stream_reset(s, 0, full);
-    state_stream_bytes(s, const_cast<char*>("GRHT"), 4);
+    state_stream_bytes(s, const_cast<char*>(STATE_MAGIC), 4);
     put_u32(s, STATE_VERSION);
     put_u32(s, full ? 1 : 0);
     for (const state_chunk& row : state_chunk_table) write_chunk(s, row.tag, [&] { row.handler(s); });
-    write_chunk(s, RAM_TAG, [&] {
+    write_chunk(s, STATE_MEMORY_TAG, [&] {
         const u32 n = os9_mem_high_water();
         put_u32(s, n);
         write_memory(s, n, previous_size);
@@ -122,14 +120,14 @@ namespace {
 int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
     state_stream_reset(s, 1, s->full);
     if (!s->data || s->size < STATE_HEADER_SIZE) return -1;
-    if (memcmp(s->data, "GRHT", 4) != 0 || bytes_get_le32(s->data + 4) != STATE_VERSION) return -1;
+    if (memcmp(s->data, STATE_MAGIC, 4) != 0 || bytes_get_le32(s->data + 4) != STATE_VERSION) return -1;
     s->full = (i32)bytes_get_le32(s->data + 8);
 
     // Everything required must be there before anything of the machine changes.
     chunk_ref chunk;
     for (const state_chunk& row : state_chunk_table)
         if (!row.optional && !find_chunk(s, row.tag, &chunk)) return -1;
-    if (!find_chunk(s, RAM_TAG, &chunk)) return -1;
+    if (!find_chunk(s, STATE_MEMORY_TAG, &chunk)) return -1;
 
     for (const state_chunk& row : state_chunk_table) {
         if (!find_chunk(s, row.tag, &chunk)) continue;  // an optional chunk: the subsystem keeps its state
@@ -137,7 +135,7 @@ int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
         if (s->error) return -2;
     }
 
-    find_chunk(s, RAM_TAG, ram);
+    find_chunk(s, STATE_MEMORY_TAG, ram);
     if (ram->length < 4) return -2;
     *n = bytes_get_le32(s->data + ram->payload);
     if (*n > M68K_MEMORY_SIZE) return -2;
@@ -145,6 +143,10 @@ int load_chunks(state_stream* s, chunk_ref* ram, u32* n) {
 }
 
 }  // namespace
+
+void state_copy_changed_memory(u64 at, const u8* from, u64 count) {
+    copy_changed_blocks(m68k_memory + at, from, count, m68k_written_blocks + at / MEMORY_BLOCK);
+}
 
 i32 state_snapshot_check = 0;
 
@@ -163,7 +165,7 @@ int state_restore(state_stream* s) {
     // as the running game holds it, under a kernel and registers that do
     // not belong to it: such a state was never written by the machine.
     if (n < os9_mem_high_water()) return -2;
-    copy_changed_blocks(m68k_memory, s->data + chunk.payload + 4, n, true);
+    state_copy_changed_memory(0, s->data + chunk.payload + 4, n);
     s->pos = chunk.payload + 4 + n;
 
     // Host files follow the loaded machine only once all of it has loaded.
@@ -206,12 +208,12 @@ int state_snapshot_capture(state_snapshot* snap) {
     state_stream* s = &snap->stream;
     state_stream_reset(s, 0, 0);
     s->held = snap->held;
-    state_stream_bytes(s, const_cast<char*>("GRHT"), 4);
+    state_stream_bytes(s, const_cast<char*>(STATE_MAGIC), 4);
     put_u32(s, STATE_VERSION);
     put_u32(s, 0);
     for (const state_chunk& row : state_chunk_table) write_chunk(s, row.tag, [&] { row.handler(s); });
     const u32 n = os9_mem_high_water();
-    write_chunk(s, RAM_TAG, [&] { put_u32(s, n); });
+    write_chunk(s, STATE_MEMORY_TAG, [&] { put_u32(s, n); });
 
     // The image follows the whole of memory, the spare bytes included, in
     // every block without a written mark: the first capture copies it all,
@@ -263,13 +265,13 @@ int state_snapshot_restore(state_snapshot* snap) {
 void state_hash_line(const state_stream* s, u32 field, char* out, size_t size) {
     int n = snprintf(out, size, "statehash %u:", field);
     u64 at = STATE_HEADER_SIZE;
-    while (n >= 0 && (size_t)n < size && n < 480 && at + CHUNK_HEADER_SIZE <= s->size) {
+    while (n >= 0 && (size_t)n < size && n < 480 && at + STATE_CHUNK_HEADER_SIZE <= s->size) {
         u64 length = bytes_get_le32(s->data + at + 4);
-        if (length > s->size - at - CHUNK_HEADER_SIZE) length = s->size - at - CHUNK_HEADER_SIZE;
+        if (length > s->size - at - STATE_CHUNK_HEADER_SIZE) length = s->size - at - STATE_CHUNK_HEADER_SIZE;
         const int added = snprintf(out + n, size - (size_t)n, " %.4s=%08x", (const char*)(s->data + at),
-                                   fnv1a(s->data + at + CHUNK_HEADER_SIZE, length));
+                                   fnv1a(s->data + at + STATE_CHUNK_HEADER_SIZE, length));
         if (added < 0) break;
         n += added;
-        at += CHUNK_HEADER_SIZE + length;
+        at += STATE_CHUNK_HEADER_SIZE + length;
     }
 }

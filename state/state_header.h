@@ -9,3 +9,8 @@
 // The version of the layout; a state of another version is not loaded.
 constexpr u32 STATE_VERSION = 1;
 constexpr u64 STATE_HEADER_SIZE = 12;
+constexpr char STATE_MAGIC[5] = "GRHT";
+// Each chunk: its four-character tag, its payload's length (LE32), the
+// payload. The last chunk of a state is the memory's.
+constexpr u64 STATE_CHUNK_HEADER_SIZE = 8;
+constexpr char STATE_MEMORY_TAG[5] = "RAM ";
