@@ -257,6 +257,18 @@ void list_entry(u32 field, u32 channel, u32 pcl) {
     m68k_write32(cil + 4 * channel, pcl);
 }
 
+class FmvCdPlay : public fmv_test {
+protected:
+    // Both channels playing on their rings, the play at STOP_PCB selecting
+    // every channel.
+    void play_both_on_rings() {
+        link_two_rings();
+        mv_play(0x10000);
+        ma_play(0x10040);
+        m68k_write32(STOP_PCB + PCB_CHAN, 0xFFFFFFFF);
+    }
+};
+
 struct stop_case {
     const char* what;
     void (*before)();
@@ -357,14 +369,11 @@ const stop_case stop_cases[] = {
      1, 1},
 };
 
-class FmvCdPlayStop : public fmv_test, public ::testing::WithParamInterface<stop_case> {};
+class FmvCdPlayStop : public FmvCdPlay, public ::testing::WithParamInterface<stop_case> {};
 
 TEST_P(FmvCdPlayStop, EndsTheChannelsThePlayFed) {
     const stop_case& c = GetParam();
-    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
-    mv_play(0x10000);
-    ma_play(0x10040);
-    m68k_write32(STOP_PCB + PCB_CHAN, 0xFFFFFFFF);
+    play_both_on_rings();
     c.before();
     log_level = 2;
     log_capture log;
@@ -507,14 +516,11 @@ const start_case start_cases[] = {
 
 void PrintTo(const start_case& c, std::ostream* os) { *os << c.what; }
 
-class FmvCdPlayStart : public fmv_test, public ::testing::WithParamInterface<start_case> {};
+class FmvCdPlayStart : public FmvCdPlay, public ::testing::WithParamInterface<start_case> {};
 
 TEST_P(FmvCdPlayStart, TakesBackTheEndOfTheChannelsThePlayFeeds) {
     const start_case& c = GetParam();
-    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
-    mv_play(0x10000);
-    ma_play(0x10040);
-    m68k_write32(STOP_PCB + PCB_CHAN, 0xFFFFFFFF);
+    play_both_on_rings();
     list_entry(PCB_VIDEO_LIST, 1, 0x10000);
     list_entry(PCB_AUDIO_LIST, 2, 0x10040);
     c.before();

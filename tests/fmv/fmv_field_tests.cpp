@@ -18,7 +18,29 @@ namespace {
 
 using bytes = std::vector<u8>;
 
-using FmvVideoRun = fmv_test;
+class FmvVideoRun : public fmv_test {
+protected:
+    // Three fields in which the video and its sound still wait for their
+    // stream; then the stream, four pictures and two audio frames, comes in
+    // one list each (the lists at 0x10000 and 0x10040, the next ones after
+    // them given), the CD play of pcb stops, and twenty fields show every
+    // picture.
+    void wait_then_play_the_stream(u32 pcb, u32 video_next, u32 audio_next) {
+        run_fields(3);
+        EXPECT_EQ(fmv_video.ch.playing, 1);
+        EXPECT_EQ(fmv_audio.ch.playing, 1);
+        EXPECT_EQ(fmv_video.ch.started, 0);
+        EXPECT_EQ(fmv_audio.ch.started, 0);
+        put_pcl(0x10000, video_next, 0x20000,
+                ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(4, 100)));
+        put_pcl(0x10040, audio_next, 0x21000, ps_packet(0xC0, fake_audio_frames(2, 0, 10)));
+        fmv_take_pcl(0x10000);
+        fmv_take_pcl(0x10040);
+        fmv_cd_play_stopped(pcb);
+        run_fields(20);
+        EXPECT_EQ(fmv_video.pictures, 4u);
+    }
+};
 
 TEST_F(FmvVideoRun, WaitsFor47104UnreadBytesThenShowsItsFirstPictureAtOnce) {
     mv_play(0x10000);
@@ -149,12 +171,12 @@ const restart_case restart_cases[] = {
 
 void PrintTo(const restart_case& c, std::ostream* os) { *os << c.what; }
 
-class FmvCdRestart : public fmv_test, public ::testing::WithParamInterface<restart_case> {};
+class FmvCdRestart : public FmvVideoRun, public ::testing::WithParamInterface<restart_case> {};
 
 TEST_P(FmvCdRestart, PlaysTheNewPlaysStreamInFull) {
     const restart_case& c = GetParam();
     constexpr u32 PCB = 0x30000, VIDEO_CIL = 0x30100, AUDIO_CIL = 0x30180;
-    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
+    link_two_rings();
     m68k_write32(PCB + 8, (1u << 1) | (1u << 2));
     m68k_write32(PCB + 14, VIDEO_CIL);
     m68k_write32(PCB + 18, AUDIO_CIL);
@@ -171,19 +193,8 @@ TEST_P(FmvCdRestart, PlaysTheNewPlaysStreamInFull) {
     EXPECT_EQ(fmv_test_calls, c.early_signals);
     fmv_test_calls.clear();
 
-    fmv_cd_play_started(PCB);
-    run_fields(3);  // both wait for the new play's data
-    EXPECT_EQ(fmv_video.ch.playing, 1);
-    EXPECT_EQ(fmv_audio.ch.playing, 1);
-    EXPECT_EQ(fmv_video.ch.started, 0);
-    EXPECT_EQ(fmv_audio.ch.started, 0);
-    put_pcl(0x10000, 0x10020, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(4, 100)));
-    put_pcl(0x10040, 0x10060, 0x21000, ps_packet(0xC0, fake_audio_frames(2, 0, 10)));
-    fmv_take_pcl(0x10000);
-    fmv_take_pcl(0x10040);
-    fmv_cd_play_stopped(PCB);
-    run_fields(20);
-    EXPECT_EQ(fmv_video.pictures, 4u);
+    fmv_cd_play_started(PCB);  // both wait for the new play's data
+    wait_then_play_the_stream(PCB, 0x10020, 0x10060);
     EXPECT_EQ(fmv_audio.ring_write - fmv_audio.ring_read, 2 * 1152);
     int left, right;
     for (int i = 0; i < 2 * 1152; i++) fmv_audio_next_sample(&left, &right);
@@ -207,19 +218,7 @@ TEST_F(FmvVideoRun, StopOfAnotherCdPlayBeforeTheStreamLeavesBothWaiting) {
     fmv_video.ch.event_mask = 0x8010;
     fmv_audio.ch.event_mask = 0x8008;
     fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
-    run_fields(3);
-    EXPECT_EQ(fmv_video.ch.playing, 1);
-    EXPECT_EQ(fmv_audio.ch.playing, 1);
-    EXPECT_EQ(fmv_video.ch.started, 0);
-    EXPECT_EQ(fmv_audio.ch.started, 0);
-
-    put_pcl(0x10000, 0, 0x20000, ps_packet(0xE0, fake_video_header(16, 16, 50) + fake_pictures(4, 100)));
-    put_pcl(0x10040, 0, 0x21000, ps_packet(0xC0, fake_audio_frames(2, 0, 10)));
-    fmv_take_pcl(0x10000);
-    fmv_take_pcl(0x10040);
-    fmv_cd_play_stopped(FMV_TEST_PCB_NO_LISTS);
-    run_fields(20);
-    EXPECT_EQ(fmv_video.pictures, 4u);
+    wait_then_play_the_stream(FMV_TEST_PCB_NO_LISTS, 0, 0);
     EXPECT_EQ(fmv_video.ch.playing, 0);
     EXPECT_EQ(fmv_audio.ch.started, 1);
     EXPECT_EQ(fmv_audio.ring_write - fmv_audio.ring_read, 2 * 1152);

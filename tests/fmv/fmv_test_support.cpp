@@ -70,6 +70,10 @@ void put_bytes(u32 at, const std::vector<u8>& data) {
     for (size_t i = 0; i < data.size(); i++) m68k_write8((u32)(at + i), data[i]);
 }
 
+void link_two_rings() {
+    for (u32 pcl : {0x10000u, 0x10020u, 0x10040u, 0x10060u}) m68k_write32(pcl + 6, pcl ^ 0x20);
+}
+
 void put_pcl(u32 at, u32 nxt, u32 buf, const std::vector<u8>& data) {
     m68k_write8(at + 0, 0x01);
     m68k_write32(at + 6, nxt);

@@ -47,6 +47,9 @@ std::vector<u8> operator+(std::vector<u8> a, const std::vector<u8>& b);
 // player leaves them, full.
 void put_pcl(u32 at, u32 nxt, u32 buf, const std::vector<u8>& data);
 void put_bytes(u32 at, const std::vector<u8>& data);
+// Two rings of two PCLs each, linked by their next fields: 0x10000 and
+// 0x10020 (the video's, say), 0x10040 and 0x10060 (the sound's).
+void link_two_rings();
 
 // A play control block whose channel index lists are all absent (memory
 // the tests leave zeroed): the stop of its play feeds no channel through
